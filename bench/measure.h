@@ -1,0 +1,50 @@
+// Timing and reporting for the measurements. Every figure is printed beside its limit.
+#pragma once
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace ruze::bench {
+
+template <class Work>
+double time_ms(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+template <class Work>
+double median_ms(int runs, Work&& work) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) times.push_back(time_ms(work));
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+inline void heading(std::string_view text) { fmt::print("\n{}\n", text); }
+
+// A figure without a limit, such as a peer's time.
+inline void report(std::string_view what, double value, std::string_view unit) {
+  fmt::print("  {:<58} {:>10.2f} {}\n", what, value, unit);
+  std::fflush(stdout);
+}
+
+inline void report_at_most(std::string_view what, double value, double limit,
+                           std::string_view unit) {
+  report(what, value,
+         fmt::format("{:<6} at most {:g}: {}", unit, limit, value <= limit ? "met" : "MISSED"));
+}
+
+inline void report_at_least(std::string_view what, double value, double limit,
+                            std::string_view unit) {
+  report(what, value,
+         fmt::format("{:<6} at least {:g}: {}", unit, limit, value >= limit ? "met" : "MISSED"));
+}
+
+}  // namespace ruze::bench

@@ -1,0 +1,50 @@
+# ./dev bench and ./dev fuzz.
+
+# The names of the files FOLDER/NAME_SUFFIX.*.
+names_of() { source_files "$1/*_$2.*" | sed -E "s|.*/(.*)_$2\..*|\1|" | sort -u; }
+
+# A measurement is a program, bench/NAME_bench.cpp, or a script, bench/NAME_bench.ts.
+command_bench() {
+  local name
+  # shellcheck disable=SC2046
+  [ $# -gt 0 ] || set -- $(names_of bench bench)
+  need_packages "${BENCH_PACKAGES[@]}"
+  export DUVORO_BUILD=linux DUVORO_BIN=$ROOT/build/linux/bin DUVORO_SOURCE=$ROOT
+  export DUVORO_BENCH_DATA=$CACHE/bench-data
+  mkdir -p "$DUVORO_BENCH_DATA"
+  for name in "$@"; do
+    if [ -e "bench/${name}_bench.ts" ]; then
+      build_targets linux programs
+      npx vite-node "bench/${name}_bench.ts"
+    else
+      build_targets linux "$name-bench"
+      "$DUVORO_BIN/$name-bench"
+    fi
+  done
+}
+
+# A target is fuzz/NAME_fuzz.cpp. It starts from the files in the folders that fuzz/NAME.seeds
+# lists and uses the words of fuzz/NAME.dict, where those exist.
+command_fuzz() {
+  local word name names=() seconds=60
+  for word in "$@"; do
+    if [[ $word =~ ^[0-9]+$ ]]; then seconds=$word; else names+=("$word"); fi
+  done
+  [ ${#names[@]} -gt 0 ] || mapfile -t names < <(names_of fuzz fuzz)
+  build_targets fuzz "${names[@]/%/-fuzz}"
+  for name in "${names[@]}"; do fuzz_target "$name" "$seconds"; done
+}
+
+fuzz_target() {
+  local name=$1 seconds=$2 corpus=build/fuzz/corpus/$1 log=build/fuzz/$1.log options=()
+  mkdir -p "$corpus"
+  [ ! -e "fuzz/$name.seeds" ] || mapfile -t options <"fuzz/$name.seeds"
+  [ ! -e "fuzz/$name.dict" ] || options+=("-dict=fuzz/$name.dict")
+  say "Fuzzing $name for $seconds seconds"
+  if ! "build/fuzz/bin/$name-fuzz" "$corpus" "${options[@]}" -max_total_time="$seconds" \
+    -timeout=30 -rss_limit_mb=3072 -artifact_prefix="build/fuzz/$name-" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    die "the fuzzer found a fault in $name (see $log)"
+  fi
+  tail -n 1 "$log"
+}

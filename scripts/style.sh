@@ -1,0 +1,47 @@
+# Formatting, the direction of includes, and clang-tidy.
+
+# Tracked and new files that match the patterns.
+source_files() {
+  local file
+  git ls-files --cached --others --exclude-standard -- "$@" | grep -v /fixtures/ | sort -u |
+    while read -r file; do [ ! -e "$file" ] || echo "$file"; done
+}
+
+run_formatters() {
+  local clang_options=$1 prettier_option=$2
+  need_packages "${FORMAT_PACKAGES[@]}"
+  need_npm_packages
+  # shellcheck disable=SC2086
+  source_files '*.cpp' '*.h' | xargs -r -P "$(nproc)" -n 40 clang-format-19 $clang_options
+  source_files '*.ts' '*.js' '*.css' '*.html' |
+    xargs -r npx prettier --cache --log-level warn "$prettier_option"
+}
+
+command_format() { run_formatters -i --write; }
+
+# Each room, and the rooms that it must not include.
+declare -A ROOMS_ABOVE=(
+  [ruze-base]='ruze-(platform|core|fs|content|desktop)|app'
+  [ruze-platform]='ruze-(core|fs|content|desktop)|app'
+  [ruze-core]='ruze-(fs|content|desktop)|app'
+  [ruze-fs]='ruze-(content|desktop)|app'
+  [ruze-content]='ruze-(core|fs|desktop)|app'
+  [ruze-desktop]='ruze-(core|fs|content)|app'
+)
+
+check_style() {
+  local room
+  say "Checking the formatting and the direction of includes"
+  run_formatters "--dry-run --Werror" --check
+  for room in "${!ROOMS_ABOVE[@]}"; do
+    if git grep --untracked -nE "#include \"(${ROOMS_ABOVE[$room]})/" -- "$room"; then
+      die "$room includes a room that it must not know"
+    fi
+  done
+}
+
+command_lint() {
+  need_packages "${CLANG_PACKAGES[@]}"
+  build_targets linux programs
+  run-clang-tidy-19 -quiet -p build/linux "${@:-^$ROOT/(ruze-[a-z]+|app)/(?!.*tests/)}"
+}
