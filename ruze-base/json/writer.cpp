@@ -1,0 +1,113 @@
+#include "ruze-base/json/writer.h"
+
+#include <fmt/core.h>
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "ruze-base/strings.h"
+#include "ruze-base/utf.h"
+
+namespace ruze::json {
+namespace {
+
+constexpr size_t INDENT = 2;
+
+// Outside this range a double is written with an exponent.
+constexpr double SMALLEST_PLAIN = 1e-5;
+constexpr double LARGEST_PLAIN = 1e16;
+
+void append_escaped(std::string& out, std::string_view text) {
+  constexpr std::string_view SPECIAL = "\"\\\b\t\n\f\r";
+  constexpr std::string_view LETTERS = "\"\\btnfr";
+  for (const char byte : text) {
+    if (static_cast<uint8_t>(byte) >= 0x20 && byte != '"' && byte != '\\') {
+      out += byte;
+    } else if (const size_t at = SPECIAL.find(byte); at != std::string_view::npos) {
+      out += {'\\', LETTERS[at]};
+    } else {
+      out += fmt::format("\\u{:04x}", static_cast<int>(byte));
+    }
+  }
+}
+
+}  // namespace
+
+std::string format_double(double number) {
+  if (!std::isfinite(number)) return "null";
+  const double magnitude = std::abs(number);
+  const bool plain = magnitude == 0 || (magnitude >= SMALLEST_PLAIN && magnitude < LARGEST_PLAIN);
+  const auto format = plain ? std::chars_format::fixed : std::chars_format::scientific;
+  char buffer[32];
+  const std::string text(buffer, std::to_chars(buffer, std::end(buffer), number, format).ptr);
+  if (plain) return text.contains('.') ? text : text + ".0";
+  const size_t sign = text.find('e') + 1;
+  return fmt::format("{}{}{}", text.substr(0, sign), text[sign] == '-' ? "-" : "",
+                     strip_leading(std::string_view(text).substr(sign), "+-0"));
+}
+
+Writer& Writer::key(std::string_view name) {
+  string(name);
+  out_ += layout_ == Layout::Indented ? ": " : ":";
+  after_key_ = true;
+  return *this;
+}
+
+Writer& Writer::raw(std::string_view text) {
+  start_item();
+  out_ += text;
+  return *this;
+}
+
+Writer& Writer::open(char bracket) {
+  start_item();
+  out_ += bracket;
+  ++depth_;
+  has_items_ = false;
+  return *this;
+}
+
+Writer& Writer::close(char bracket) {
+  --depth_;
+  if (has_items_) new_line();
+  out_ += bracket;
+  has_items_ = true;
+  return *this;
+}
+
+Writer& Writer::string(std::string_view text) {
+  start_item();
+  out_ += '"';
+  // One stray byte must not make a whole reply unreadable.
+  if (is_valid_utf8(text)) {
+    append_escaped(out_, text);
+  } else {
+    append_escaped(out_, utf8_lossy(text));
+  }
+  out_ += '"';
+  return *this;
+}
+
+Writer& Writer::tree(const Value& item) {
+  if (item.is_object()) return value(item.get_ref<const Value::object_t&>());
+  if (item.is_array()) return value(item.get_ref<const Value::array_t&>());
+  if (item.is_string()) return value(item.get_ref<const std::string&>());
+  if (item.is_boolean()) return value(item.get<bool>());
+  if (item.is_number_unsigned()) return value(item.get<uint64_t>());
+  if (item.is_number_integer()) return value(item.get<int64_t>());
+  if (item.is_number_float()) return value(item.get<double>());
+  return null();
+}
+
+void Writer::start_item() {
+  if (std::exchange(after_key_, false) || depth_ == 0) return;
+  if (std::exchange(has_items_, true)) out_ += ',';
+  new_line();
+}
+
+void Writer::new_line() {
+  if (layout_ == Layout::Indented) out_.append("\n").append(depth_ * INDENT, ' ');
+}
+
+}  // namespace ruze::json

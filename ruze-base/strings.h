@@ -1,0 +1,61 @@
+// Splitting, joining and reading numbers from text. Any thread.
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ruze {
+
+// The pieces between the separators, empty ones included.
+inline std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (size_t end = 0; (end = text.find(separator)) != std::string_view::npos;) {
+    pieces.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  pieces.push_back(text);
+  return pieces;
+}
+
+template <class Texts>
+std::string join(const Texts& texts, std::string_view separator) {
+  std::string out;
+  std::string_view between;
+  for (const auto& text : texts) {
+    out.append(between).append(text);
+    between = separator;
+  }
+  return out;
+}
+
+// `text` with every `from`, which must not be empty, replaced by `to`.
+inline std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// `text` without any of `characters` at its start, or at its end.
+constexpr std::string_view strip_leading(std::string_view text, std::string_view characters) {
+  const size_t first = text.find_first_not_of(characters);
+  return text.substr(first == std::string_view::npos ? text.size() : first);
+}
+constexpr std::string_view strip_trailing(std::string_view text, std::string_view characters) {
+  return text.substr(0, text.find_last_not_of(characters) + 1);
+}
+
+// The number that is all of `text`, if it fits. `base` is for integers only.
+template <class Number>
+std::optional<Number> parse_number(std::string_view text, auto... base) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base...);
+  if (error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace ruze
