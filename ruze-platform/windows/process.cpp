@@ -1,0 +1,118 @@
+#include "ruze-platform/process.h"
+
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/path.h"
+#include "ruze-platform/windows/handle.h"
+#include "ruze-platform/windows/wide.h"
+
+namespace ruze::platform {
+namespace {
+
+// The reverse of CommandLineToArgvW, for which backslashes are special only before a quote.
+std::string quoted(std::string_view argument) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '"') out.append(backslashes + 1, '\\');
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+    out += c;
+  }
+  return out.append(backslashes, '\\') + '"';
+}
+
+HANDLE standard_output() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return output == INVALID_HANDLE_VALUE ? nullptr : output;
+}
+
+}  // namespace
+
+struct Process::Native {
+  Handle handle;
+  ProcessId id;
+};
+
+Process::Process(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+Process::~Process() = default;
+
+Result<Process> Process::spawn(std::string_view program,
+                               const std::vector<std::string>& arguments) {
+  std::string line = quoted(program);
+  for (const std::string& argument : arguments) line += ' ' + quoted(argument);
+  std::wstring command_line = TRY(to_wide_argument(line));
+  const std::wstring path = TRY(to_wide_path(program));
+  const bool is_bare_name = file_name(program) == program;
+
+  STARTUPINFOW startup{.cb = sizeof startup};
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(is_bare_name ? nullptr : path.c_str(), command_line.data(), nullptr, nullptr,
+                      FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup, &started)) {
+    return fail(last_os_error());
+  }
+  CloseHandle(started.hThread);
+  return Process(std::make_unique<Native>(Handle(started.hProcess), started.dwProcessId));
+}
+
+ProcessId Process::id() const { return native_->id; }
+
+Result<int> Process::wait() {
+  DWORD code = 0;
+  if (WaitForSingleObject(native_->handle.get(), INFINITE) == WAIT_FAILED ||
+      !GetExitCodeProcess(native_->handle.get(), &code)) {
+    return fail(last_os_error());
+  }
+  return static_cast<int>(code);
+}
+
+void Process::kill() { TerminateProcess(native_->handle.get(), 1); }
+
+Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout) {
+  const Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!process && GetLastError() == ERROR_INVALID_PARAMETER) return true;
+  if (!process) return fail(last_os_error());
+  const DWORD outcome = WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count()));
+  if (outcome == WAIT_FAILED) return fail(last_os_error());
+  return outcome == WAIT_OBJECT_0;
+}
+
+ProcessId current_process_id() { return GetCurrentProcessId(); }
+
+Result<std::string> current_executable() {
+  const auto path = read_wide_text([](wchar_t* buffer, DWORD capacity) {
+    return GetModuleFileNameW(nullptr, buffer, capacity);
+  });
+  if (!path) return fail(last_os_error());
+  return from_wide(*path);
+}
+
+bool is_elevated() {
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  const Handle token(opened);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
+void attach_parent_console() {
+  if (!standard_output()) AttachConsole(ATTACH_PARENT_PROCESS);
+}
+
+void write_standard_output(std::string_view text) {
+  const HANDLE output = standard_output();
+  DWORD mode = 0, count = 0;
+  // A console would read bytes in its own code page.
+  if (GetConsoleMode(output, &mode)) {
+    const std::wstring wide = to_wide(text);
+    WriteConsoleW(output, wide.data(), wide.size(), &count, nullptr);
+    return;
+  }
+  while (!text.empty() && WriteFile(output, text.data(), text.size(), &count, nullptr) && count) {
+    text.remove_prefix(count);
+  }
+}
+
+}  // namespace ruze::platform
