@@ -27,11 +27,19 @@ class [[nodiscard]] Locked {
 template <class T>
 class Guarded {
  public:
+  using Guard = Locked<T, std::unique_lock<std::mutex>>;
+
   Guarded() = default;
   explicit Guarded(T value) : value_(std::move(value)) {}
 
   auto lock() { return Locked(value_, std::unique_lock(mutex_)); }
   auto lock() const { return Locked(value_, std::unique_lock(mutex_)); }
+
+  std::optional<Guard> try_lock() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock) return std::nullopt;
+    return Guard(value_, std::move(lock));
+  }
 
  private:
   mutable std::mutex mutex_;
