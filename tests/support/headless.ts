@@ -1,0 +1,153 @@
+// The client of duvoro-headless: the real application, spoken to in lines of JSON.
+
+import { createInterface } from "node:readline";
+import type { DuvoroArgs, DuvoroReply, IndexStatus, ResultRow } from "../../ui/src/backend/types";
+import type { Machine } from "./machine";
+import type { Program } from "./program";
+import { until } from "./wait";
+
+/** One line of the host's output: an answer, an event or a desktop action. */
+export interface HostLine {
+  id?: number | null;
+  result?: unknown;
+  error?: string;
+  event?: string;
+  payload?: any;
+  desktop?: string;
+  [detail: string]: unknown;
+}
+
+const MAX_ROWS_PER_CALL = 5000;
+
+/** The full path of a result. */
+export function pathOf(row: ResultRow): string {
+  return row.path === "" || row.path.endsWith("\\")
+    ? row.path + row.name
+    : `${row.path}\\${row.name}`;
+}
+
+export class Headless {
+  /** Every line so far. */
+  readonly lines: HostLine[] = [];
+  private readonly listeners: ((line: HostLine) => void)[] = [];
+  private readonly waiting = new Map<unknown, (answer: HostLine) => void>();
+  private nextId = 1;
+
+  static async start(machine: Machine, options: { elevated?: boolean } = {}): Promise<Headless> {
+    const args = options.elevated ? ["--elevated"] : [];
+    return new Headless(await machine.spawn("duvoro-headless", args));
+  }
+
+  constructor(readonly program: Program) {
+    createInterface(program.process.stdout).on("line", (text) => this.receive(JSON.parse(text)));
+    void program.exited.then(() => {
+      for (const answer of this.waiting.values()) answer({ error: this.endMessage() });
+    });
+  }
+
+  /** The command's result. Rejects with an `Error` that holds the command's error text. */
+  call<T = any>(command: string, args: unknown = {}): Promise<T> {
+    if (!this.program.running) return Promise.reject(new Error(this.endMessage()));
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, ({ result, error }) =>
+        error === undefined ? resolve(result as T) : reject(new Error(error)),
+      );
+      this.sendLine(JSON.stringify({ id, command, args }));
+    });
+  }
+
+  sendLine(text: string): void {
+    this.program.process.stdin.write(`${text}\n`);
+  }
+
+  onLine(listener: (line: HostLine) => void): void {
+    this.listeners.push(listener);
+  }
+
+  /** The payloads of the events of that name so far. */
+  events<T = any>(name: string): T[] {
+    return this.lines.filter((line) => line.event === name).map((line) => line.payload);
+  }
+
+  /** What the application has asked of the desktop so far. */
+  desktopActions(): HostLine[] {
+    return this.lines.filter((line) => line.desktop !== undefined);
+  }
+
+  status(): Promise<IndexStatus> {
+    return this.call("status");
+  }
+
+  /** The first status that `accept` likes. */
+  async statusWhen(accept: (status: IndexStatus) => unknown): Promise<IndexStatus> {
+    let status: IndexStatus;
+    return until(
+      () => `a status with ${accept}; the last was ${JSON.stringify(status)}`,
+      async () => Boolean(accept((status = await this.status()))) && status,
+    );
+  }
+
+  /** Waits until each root (`D:\`, `\\server\share\`) has been scanned or caught up in this run. */
+  async indexed(...roots: string[]): Promise<void> {
+    // A volume from index.bin is "ready" too, but only a worker sets the progress to 1.
+    await this.statusWhen(({ volumes }) =>
+      roots.every((root) =>
+        volumes.some(
+          (volume) =>
+            volume.root === root && volume.progress === 1 && /ready|watching/.test(volume.state),
+        ),
+      ),
+    );
+  }
+
+  /** Searches everywhere, sorted by name, unless `options` say otherwise. */
+  search(query: string, options: Partial<DuvoroArgs> = {}): Promise<DuvoroReply> {
+    const defaults: DuvoroArgs = {
+      query,
+      scope: { kind: "all" },
+      sort: "name",
+      descending: false,
+      matchCase: false,
+      wholeWord: false,
+      matchPath: false,
+      regex: false,
+      filter: "all",
+    };
+    return this.call("duvoro", { ...defaults, ...options });
+  }
+
+  /** All the rows of a search, which must succeed. */
+  async rows(query: string, options: Partial<DuvoroArgs> = {}): Promise<ResultRow[]> {
+    const { gen, total, error } = await this.search(query, options);
+    if (error !== undefined) throw new Error(error);
+    const rows: ResultRow[] = [];
+    for (let offset = 0; offset < total; offset += MAX_ROWS_PER_CALL) {
+      rows.push(...(await this.call("get_rows", { gen, offset, count: MAX_ROWS_PER_CALL })));
+    }
+    return rows;
+  }
+
+  /** The full paths that a search finds, in its order. */
+  async paths(query: string, options: Partial<DuvoroArgs> = {}): Promise<string[]> {
+    return (await this.rows(query, options)).map(pathOf);
+  }
+
+  /** Ends the input. Rejects unless the host then exits with 0. */
+  async close(): Promise<void> {
+    this.program.process.stdin.end();
+    const { code, stderr } = await this.program.exited;
+    if (code !== 0) throw new Error(`the host ended with code ${code}: ${stderr}`);
+  }
+
+  private receive(line: HostLine): void {
+    this.lines.push(line);
+    this.waiting.get(line.id)?.(line);
+    this.waiting.delete(line.id);
+    for (const listener of this.listeners) listener(line);
+  }
+
+  private endMessage(): string {
+    return `the host has ended: ${this.program.stderr}`;
+  }
+}
