@@ -32,8 +32,12 @@ std::string invalid_type(const Value& found, std::string_view expected) {
   return fmt::format("invalid type: {}, expected {}", describe(found), expected);
 }
 
-std::string invalid_value(const Value& found, std::string_view expected) {
-  return fmt::format("invalid value: {}, expected {}", describe(found), expected);
+Result<uint64_t> to_unsigned(const Value& found, uint64_t max, std::string_view expected) {
+  if (!found.is_number_integer()) return fail(Error(invalid_type(found, expected)));
+  if ((!found.is_number_unsigned() && found.get<int64_t>() < 0) || found.get<uint64_t>() > max) {
+    return fail("invalid value: {}, expected {}", describe(found), expected);
+  }
+  return found.get<uint64_t>();
 }
 
 Result<Value> Reader::read_scalar(std::string_view expected) {
@@ -66,12 +70,8 @@ Result<double> Reader::read_double() {
 }
 
 Result<uint64_t> Reader::read_unsigned(uint64_t max, std::string_view expected) {
-  const Value found = TRY(read_scalar(expected));
-  if (!found.is_number_integer()) return fault(invalid_type(found, expected));
-  if (!found.is_number_unsigned() || found.get<uint64_t>() > max) {
-    return fault(invalid_value(found, expected));
-  }
-  return found.get<uint64_t>();
+  const Result<uint64_t> number = to_unsigned(TRY(read_scalar(expected)), max, expected);
+  return number ? number : fault(number.error().full());
 }
 
 Result<Value> Reader::read_value() {

@@ -54,8 +54,10 @@ class Reader {
 // A whole text as one value. Of repeated keys the last holds.
 Result<Value> parse(std::string_view text, Positions positions = Positions::Report);
 
-// "invalid type: integer `1`, expected a boolean", and the like for a value out of range.
+// "invalid type: integer `1`, expected a boolean"
 std::string invalid_type(const Value& found, std::string_view expected);
-std::string invalid_value(const Value& found, std::string_view expected);
+
+// The value as an integer from 0 to `max`, or the reader's message without a position.
+Result<uint64_t> to_unsigned(const Value& found, uint64_t max, std::string_view expected);
 
 }  // namespace ruze::json
