@@ -1,0 +1,62 @@
+// The names written over the treemap: folder headers and the labels of large cells.
+import type { Layout } from "./cushion-layout";
+
+const FALLBACK_FAMILIES = '"Segoe UI", system-ui, sans-serif';
+export const CANVAS_FONTS = {
+  header: `700 11px Manrope, ${FALLBACK_FAMILIES}`,
+  label: `11px Manrope, ${FALLBACK_FAMILIES}`,
+};
+
+const HEADER_COLORS = { strip: "rgb(21 24 24 / 84%)", name: "rgb(244 240 232 / 94%)" };
+const DIMMED_HEADER_COLORS = { strip: "rgb(16 19 19 / 92%)", name: "rgb(244 240 232 / 45%)" };
+const INSET = 4;
+const NARROWEST_TEXT = 12;
+const SMALLEST_LABELLED = { w: 70, h: 22 };
+const LABEL_MIDDLE = 10;
+
+/** The text, or as much of it as fits before "…", or nothing. */
+export function fitText(text: string, width: number, measure: (text: string) => number): string {
+  if (width < NARROWEST_TEXT) return "";
+  if (measure(text) <= width) return text;
+  let fits = 0;
+  let tooLong = text.length;
+  while (tooLong - fits > 1) {
+    const middle = (fits + tooLong) >>> 1;
+    if (measure(`${text.slice(0, middle)}…`) <= width) fits = middle;
+    else tooLong = middle;
+  }
+  const beginning = text.slice(0, fits).replace(/[\ud800-\udbff]$/, ""); // not half a character
+  return beginning && `${beginning}…`;
+}
+
+export function drawNames(
+  context: CanvasRenderingContext2D,
+  layout: Layout,
+  nameOf: (node: number) => string,
+  isDimmed: (node: number) => boolean,
+): void {
+  const measure = (text: string) => context.measureText(text).width;
+  const write = (node: number, x: number, middle: number, width: number) =>
+    context.fillText(fitText(nameOf(node), width - 2 * INSET, measure), x + INSET, middle);
+
+  context.save();
+  context.textBaseline = "middle";
+  context.font = CANVAS_FONTS.header;
+  for (const { node, x, y, w, h } of layout.headers) {
+    const colors = isDimmed(node) ? DIMMED_HEADER_COLORS : HEADER_COLORS;
+    context.fillStyle = colors.strip;
+    context.fillRect(x, y, w, h);
+    context.fillStyle = colors.name;
+    write(node, x, y + h / 2, w);
+  }
+
+  context.font = CANVAS_FONTS.label;
+  context.fillStyle = "rgb(255 255 255 / 90%)";
+  context.shadowColor = "rgb(0 0 0 / 60%)";
+  context.shadowBlur = 2;
+  for (const { node, x, y, w, h } of layout.cells) {
+    const roomy = w >= SMALLEST_LABELLED.w && h >= SMALLEST_LABELLED.h;
+    if (node >= 0 && roomy && !isDimmed(node)) write(node, x, y + LABEL_MIDDLE, w);
+  }
+  context.restore();
+}

@@ -1,0 +1,54 @@
+// Marking the query's words in names and paths.
+import { el, setText } from "../common/dom";
+
+export type Stretch = [start: number, end: number];
+
+/** Lower case with every position kept: "İ", whose lower case is longer, stays as it is. */
+function lowerInPlace(text: string): string {
+  const lower = text.toLowerCase();
+  if (lower.length === text.length) return lower;
+  return text.replace(/[^İ]+/g, (run) => run.toLowerCase());
+}
+
+/** The stretches of `text` that hold a term, in order, with those that touch joined. */
+export function matchRanges(text: string, terms: readonly string[], matchCase: boolean): Stretch[] {
+  if (terms.length === 0) return [];
+  const haystack = matchCase ? text : lowerInPlace(text);
+  const found: Stretch[] = [];
+  for (const term of terms) {
+    const needle = matchCase ? term : term.toLowerCase();
+    if (!needle || needle.length !== term.length) continue;
+    for (
+      let at = haystack.indexOf(needle);
+      at >= 0;
+      at = haystack.indexOf(needle, at + needle.length)
+    ) {
+      found.push([at, at + needle.length]);
+    }
+  }
+  const joined: Stretch[] = [];
+  for (const [start, end] of found.sort((a, b) => a[0] - b[0])) {
+    const previous = joined.at(-1);
+    if (previous && start <= previous[1]) previous[1] = Math.max(previous[1], end);
+    else joined.push([start, end]);
+  }
+  return joined;
+}
+
+export function renderHighlighted(
+  element: HTMLElement,
+  text: string,
+  terms: readonly string[],
+  matchCase: boolean,
+): void {
+  const stretches = matchRanges(text, terms, matchCase);
+  if (stretches.length === 0) return setText(element, text);
+  const pieces: (Node | string)[] = [];
+  let done = 0;
+  for (const [start, end] of stretches) {
+    pieces.push(text.slice(done, start), el("mark", { text: text.slice(start, end) }));
+    done = end;
+  }
+  pieces.push(text.slice(done));
+  element.replaceChildren(...pieces.filter(Boolean));
+}

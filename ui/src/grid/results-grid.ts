@@ -1,0 +1,226 @@
+// A result set of any length as a table in which the user scrolls, selects and acts.
+import type { ResultRow } from "../backend/types";
+import { closestTarget, el, oncePerFrame, setAttribute } from "../common/dom";
+import { clamp } from "../common/values";
+import { translate } from "../i18n/i18n";
+import { COLUMNS } from "./columns";
+import { GridBody } from "./grid-body";
+import { GridHeader, type HeaderCallbacks } from "./grid-header";
+import type { Marks } from "./grid-row";
+import { ResultRows, type RowSource } from "./result-rows";
+import { RowCursor, type Modifiers } from "./row-cursor";
+import "./results-grid.css";
+
+export interface GridCallbacks extends HeaderCallbacks, RowSource {
+  onOpen(): void;
+  onReveal(): void;
+  onCopy(): void;
+  onContextMenu(x: number, y: number): void;
+  /** The focus should go back to the query box. */
+  onEscape(): void;
+  onActiveRow(row: ResultRow | undefined, selectedCount: number): void;
+}
+
+const MAIN_BUTTON = 0;
+const SECONDARY_BUTTON = 2;
+const MENU_INDENT = 48;
+const MENU_TOP_WITHOUT_ROW = 40;
+
+let gridCount = 0;
+
+function modifiersOf(event: MouseEvent | KeyboardEvent): Modifiers {
+  return { shift: event.shiftKey, ctrl: event.ctrlKey || event.metaKey };
+}
+
+export class ResultsGrid {
+  readonly root = el("div", {
+    id: `grid${++gridCount}`,
+    class: "grid",
+    role: "grid",
+    tabindex: 0,
+    "aria-label": translate("results.label"),
+    "aria-multiselectable": "true",
+    "aria-colcount": COLUMNS.length,
+    "aria-rowcount": 1,
+  });
+  private readonly empty = el("div", { class: "grid-empty", text: translate("results.empty") });
+  private readonly cursor = new RowCursor();
+  private readonly scheduleRender = oncePerFrame(() => this.render());
+  private readonly rows: ResultRows;
+  private readonly header: GridHeader;
+  private readonly body: GridBody;
+  private marks: Marks = { terms: [], pathTerms: [], matchCase: false };
+  private lastReport = "";
+
+  constructor(
+    host: HTMLElement,
+    private readonly callbacks: GridCallbacks,
+  ) {
+    this.rows = new ResultRows(callbacks, this.scheduleRender);
+    this.header = new GridHeader(this.root, callbacks);
+    this.body = new GridBody(this.root.id, this.header.element, this.rows, this.cursor);
+    this.root.append(this.body.scroller, this.empty);
+    host.append(this.root);
+    this.wireEvents();
+  }
+
+  get hasRows(): boolean {
+    return this.rows.total > 0;
+  }
+
+  /** With `keep`, selection and scroll position stay, and the old rows until new ones arrive. */
+  setResult(gen: number, total: number, keep: boolean): void {
+    this.rows.setResult(gen, total, keep);
+    if (keep) {
+      this.cursor.clampTo(total);
+    } else {
+      this.cursor.reset();
+      this.body.scrollToTop();
+      this.rows.prefetch(0, 0); // without waiting for the frame, which can then show real rows
+    }
+    this.root.setAttribute("aria-rowcount", String(total + 1));
+    this.empty.hidden = total > 0;
+    this.scheduleRender();
+    this.reportActiveRow();
+  }
+
+  setSortedResult(gen: number): void {
+    this.setResult(gen, this.rows.total, false);
+  }
+
+  setEmptyText(text: string): void {
+    this.empty.textContent = text;
+  }
+
+  setTerms(terms: string[], pathTerms: string[], matchCase: boolean): void {
+    this.marks = { terms, pathTerms, matchCase };
+    this.scheduleRender();
+  }
+
+  setWidths(widths: Record<string, unknown>): void {
+    this.header.setWidths(widths);
+  }
+
+  focus(makeFirstActive: boolean): void {
+    if (makeFirstActive && this.cursor.active < 0) this.moveTo(0, { shift: false, ctrl: false });
+    this.root.focus({ preventScroll: true });
+  }
+
+  selectedCount(): number {
+    return this.cursor.count();
+  }
+
+  selectedRows(limit = 10_000): Promise<ResultRow[]> {
+    return this.rows.load(this.cursor.indices(limit));
+  }
+
+  private render(): void {
+    this.body.render(this.marks);
+    setAttribute(
+      this.root,
+      "aria-activedescendant",
+      this.body.rowElement(this.cursor.active)?.id ?? null,
+    );
+    this.reportActiveRow();
+  }
+
+  private reportActiveRow(): void {
+    const { active, selection } = this.cursor;
+    const row = this.rows.cache.row(active)?.row;
+    const report = [this.rows.gen, active, row?.id, selection.version].join();
+    if (report === this.lastReport) return;
+    this.lastReport = report;
+    this.callbacks.onActiveRow(row, selection.count());
+  }
+
+  private wireEvents(): void {
+    const { scroller, element: rows } = this.body;
+    scroller.addEventListener("scroll", this.scheduleRender, { passive: true });
+    new ResizeObserver(this.scheduleRender).observe(scroller);
+    rows.addEventListener("mousedown", (event) => this.pressRow(event));
+    rows.addEventListener("mouseup", ({ button, clientX, clientY }) => {
+      if (button === SECONDARY_BUTTON) this.callbacks.onContextMenu(clientX, clientY);
+    });
+    rows.addEventListener("dblclick", (event) => {
+      if (this.rowIndexAt(event) !== undefined) this.callbacks.onOpen();
+    });
+    this.root.addEventListener("contextmenu", (event) => event.preventDefault());
+    this.root.addEventListener("keydown", (event) => {
+      if (event.target !== this.root || !(this.handleMoveKey(event) || this.handleActionKey(event)))
+        return;
+      event.preventDefault();
+      this.scheduleRender();
+    });
+  }
+
+  private rowIndexAt(event: Event): number | undefined {
+    const index = Number(closestTarget(event, ".grid-row")?.dataset.idx);
+    return index < this.rows.total ? index : undefined;
+  }
+
+  private pressRow(event: MouseEvent): void {
+    const index = this.rowIndexAt(event);
+    if (index === undefined) return;
+    if (event.button === MAIN_BUTTON) this.cursor.click(index, modifiersOf(event));
+    else if (event.button === SECONDARY_BUTTON) this.cursor.touch(index);
+    else return;
+    this.focus(false);
+    this.scheduleRender();
+  }
+
+  private moveTo(target: number, modifiers: Modifiers): void {
+    if (!this.hasRows) return;
+    const index = clamp(target, 0, this.rows.total - 1);
+    this.cursor.moveTo(index, modifiers);
+    this.body.scrollToRow(index);
+    this.scheduleRender();
+  }
+
+  private handleMoveKey(event: KeyboardEvent): boolean {
+    const { active } = this.cursor;
+    const step = this.body.viewport().pageStep();
+    const target = {
+      ArrowDown: active + 1,
+      ArrowUp: active - 1,
+      PageDown: Math.max(active, 0) + step,
+      PageUp: active - step,
+      Home: 0,
+      End: this.rows.total - 1,
+    }[event.key];
+    if (target === undefined) return false;
+    if (event.key === "ArrowUp" && active <= 0 && !event.shiftKey) this.callbacks.onEscape();
+    else this.moveTo(target, modifiersOf(event));
+    return true;
+  }
+
+  private handleActionKey(event: KeyboardEvent): boolean {
+    const { key } = event;
+    const { shift, ctrl } = modifiersOf(event);
+    if (key === "Enter" && ctrl) this.callbacks.onReveal();
+    else if (key === "Enter") this.callbacks.onOpen();
+    else if (key === "Escape") this.callbacks.onEscape();
+    else if (key === " ") this.selectActive(ctrl);
+    else if (key === "ContextMenu" || (key === "F10" && shift))
+      this.callbacks.onContextMenu(...this.activeRowPoint());
+    else if (ctrl && key.toLowerCase() === "a") this.cursor.selection.all(this.rows.total);
+    else if (ctrl && key.toLowerCase() === "c") this.callbacks.onCopy();
+    else return false;
+    return true;
+  }
+
+  private selectActive(toggle: boolean): void {
+    const { active } = this.cursor;
+    if (active < 0) return;
+    if (toggle) this.cursor.click(active, { shift: false, ctrl: true });
+    else this.cursor.touch(active);
+  }
+
+  /** Where a context menu opened by keyboard goes. */
+  private activeRowPoint(): [x: number, y: number] {
+    const row = this.body.rowElement(this.cursor.active)?.getBoundingClientRect();
+    const grid = this.root.getBoundingClientRect();
+    return row
+      ? [row.left + MENU_INDENT, row.bottom]
+      : [grid.left + MENU_INDENT, grid.top + MENU_TOP_WITHOUT_ROW];
+  }
+}
