@@ -44,6 +44,9 @@ struct Remove {
 
 using WriteOp = std::variant<Upsert, Remove>;
 
+// The key of the document that an operation is about.
+std::string key_of(const WriteOp& op);
+
 // What tells one version of a file from another.
 struct FileStamp {
   int64_t mtime = 0;

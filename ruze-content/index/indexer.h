@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ class ContentIndexer {
 
  private:
   struct Threads {
-    std::vector<platform::Thread> producers;  // the workers and dispatch
-    std::vector<platform::Thread> writer;     // one, if it started
+    std::optional<platform::Thread> writer;
+    std::vector<std::optional<platform::Thread>> workers;
+    std::optional<platform::Thread> dispatch;
   };
 
   const std::unique_ptr<Shared> shared_;

@@ -111,14 +111,12 @@ export class DuvoroView {
     const args = this.args();
     if (!keep) this.searchChanged = true;
     this.inFlight++;
-    const reply = await api
-      .duvoro(args)
-      .catch((failure): DuvoroReply => ({
-        gen: 0,
-        total: 0,
-        elapsedMs: 0,
-        error: errorText(failure),
-      }));
+    const reply = await api.duvoro(args).catch((failure): DuvoroReply => ({
+      gen: 0,
+      total: 0,
+      elapsedMs: 0,
+      error: errorText(failure),
+    }));
     this.inFlight--;
     if (seq !== this.seq || reply.error === "cancelled") return;
     this.showError(reply.error ?? "");
