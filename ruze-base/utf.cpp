@@ -1,6 +1,7 @@
 #include "ruze-base/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ruze {
 namespace {
@@ -123,6 +124,20 @@ std::u16string to_utf16(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string utf16le_to_utf8(std::string_view bytes) {
+  // Most names are ASCII, and a volume scan converts millions of them.
+  std::string out(bytes.size() / 2, '\0');
+  int beyond_ascii = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = bytes[2 * i];
+    beyond_ascii |= (bytes[2 * i] & 0x80) | bytes[2 * i + 1];
+  }
+  if (beyond_ascii == 0) return out;
+  std::u16string units(out.size(), u'\0');
+  std::memcpy(units.data(), bytes.data(), 2 * units.size());
+  return to_utf8(units);
 }
 
 }  // namespace ruze

@@ -40,5 +40,7 @@ std::string_view truncate_utf8(std::string_view text, size_t max_size);
 void append_utf8(std::string& out, std::u16string_view units);
 std::string to_utf8(std::u16string_view units);
 std::u16string to_utf16(std::string_view text);
+// From little-endian units at any alignment, as they lie in a record. An odd last byte is dropped.
+std::string utf16le_to_utf8(std::string_view bytes);
 
 }  // namespace ruze

@@ -115,8 +115,22 @@ DriveMap read_drive_map() {
   return drives;
 }
 
+Result<std::string> drive_side_file(char letter, std::string_view extension) {
+  const auto mounts = mounts_folder();
+  if (!mounts) return fail(os_error(os_code::NotSupported));
+  return fmt::format("{}/{}.{}", *mounts, letter, extension);
+}
+
 std::string shown_name(std::string_view native_name) {
+  const auto is_plain = [](char byte) { return ascii::is_ascii(byte) && byte != '\\'; };
+  if (std::ranges::all_of(native_name, is_plain)) return std::string(native_name);
   return replace_all(utf8_lossy(native_name), "\\", SHOWN_BACKSLASH);
+}
+
+std::string shown_path(std::string_view native_path) {
+  std::string path = shown_name(native_path);
+  std::ranges::replace(path, '/', '\\');
+  return path;
 }
 
 Result<std::string> native_path(std::string_view path) {
@@ -137,8 +151,8 @@ std::string program_path(std::string_view native) {
       const std::string prefix = fmt::format("{}/", strip_trailing(root, "/"));
       if (prefix.size() <= longest || !fmt::format("{}/", native).starts_with(prefix)) continue;
       longest = prefix.size();
-      const std::string rest = shown_name(native.substr(std::min(longest, native.size())));
-      path = fmt::format("{}:\\{}", letter, replace_all(rest, "/", "\\"));
+      const std::string rest = shown_path(native.substr(std::min(longest, native.size())));
+      path = fmt::format("{}:\\{}", letter, rest);
     }
   }
   return path;

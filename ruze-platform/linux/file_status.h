@@ -10,4 +10,9 @@ namespace ruze::platform {
 // folder as well.
 Result<FileInfo> file_info_at(int folder, const char* native, Links links);
 
+// A folder that is neither a link nor a mount point, going by what `Links::Keep` gave.
+inline bool is_plain_folder(const FileInfo& info) {
+  return info.is_dir() && (info.attributes & attribute::ReparsePoint) == 0;
+}
+
 }  // namespace ruze::platform

@@ -41,6 +41,8 @@ constexpr KnownError KNOWN_ERRORS[] = {
     {ENAMETOOLONG, os_code::NameTooLong, "The filename or extension is too long."},
     {EFBIG, os_code::FileTooLarge, "The file size exceeds the limit allowed."},
     {EIO, os_code::IoDevice, "An I/O device error occurred."},
+    {0, os_code::JournalNotActive, "The volume change journal is not active."},
+    {0, os_code::JournalEntryDeleted, "The journal entry has been deleted from the journal."},
     {ELOOP, os_code::CannotResolveName, "The name of the file cannot be resolved."},
 };
 

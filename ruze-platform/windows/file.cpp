@@ -2,30 +2,10 @@
 
 #include <algorithm>
 
-#include "ruze-platform/os_error.h"
-#include "ruze-platform/windows/file_time.h"
-#include "ruze-platform/windows/handle.h"
+#include "ruze-platform/windows/file_handle.h"
 #include "ruze-platform/windows/wide.h"
 
 namespace ruze::platform {
-namespace {
-
-constexpr size_t MAX_TRANSFER = 1 << 30;
-
-Result<> checked(BOOL succeeded) {
-  if (!succeeded) return fail(last_os_error());
-  return {};
-}
-
-Result<Handle> open_handle(std::string_view path, DWORD access, DWORD disposition, DWORD flags) {
-  constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const std::wstring wide = TRY(to_wide_path(path));
-  Handle handle(CreateFileW(wide.c_str(), access, SHARE_ALL, nullptr, disposition, flags, nullptr));
-  if (!handle) return fail(last_os_error());
-  return handle;
-}
-
-}  // namespace
 
 struct File::Native {
   Handle handle;
@@ -56,14 +36,7 @@ Result<uint64_t> File::size() const {
 }
 
 Result<size_t> File::read_some(uint64_t offset, MutableBytes buffer) const {
-  OVERLAPPED position{};
-  position.Offset = static_cast<DWORD>(offset);
-  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD count = 0;
-  const BOOL read = ReadFile(native_->handle.get(), buffer.data(),
-                             std::min(buffer.size(), MAX_TRANSFER), &count, &position);
-  TRY(checked(read || GetLastError() == ERROR_HANDLE_EOF));
-  return count;
+  return read_handle(native_->handle, offset, buffer);
 }
 
 Result<size_t> File::write_some(Bytes bytes) {
@@ -78,14 +51,7 @@ Result<> File::sync() { return checked(FlushFileBuffers(native_->handle.get()));
 Result<FileInfo> file_info(std::string_view path, Links links) {
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (links == Links::Keep ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  const Handle handle = TRY(open_handle(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags));
-  BY_HANDLE_FILE_INFORMATION found{};
-  TRY(checked(GetFileInformationByHandle(handle.get(), &found)));
-  FileInfo info{.modified = ticks(found.ftLastWriteTime),
-                .created = ticks(found.ftCreationTime),
-                .attributes = found.dwFileAttributes};
-  if (!info.is_dir()) info.size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
-  return info;
+  return handle_info(TRY(open_handle(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags)));
 }
 
 Result<> create_dir(std::string_view path) {

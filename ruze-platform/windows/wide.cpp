@@ -7,12 +7,6 @@
 #include "ruze-platform/path.h"
 
 namespace ruze::platform {
-namespace {
-
-// CreateDirectoryW has the tightest limit: it keeps room for a short name below MAX_PATH.
-constexpr size_t MAX_PLAIN_PATH = MAX_PATH - 13;
-
-}  // namespace
 
 std::string from_wide(std::wstring_view text) {
   return to_utf8(std::u16string(text.begin(), text.end()));
@@ -28,15 +22,24 @@ Result<std::wstring> to_wide_argument(std::string_view text) {
   return to_wide(text);
 }
 
-Result<std::wstring> to_wide_path(std::string_view path) {
-  std::wstring wide = TRY(to_wide_argument(path));
-  if (wide.size() <= MAX_PLAIN_PATH || wide.starts_with(LR"(\\?\)")) return wide;
-  // The long form is taken literally, so slashes and dots must be resolved first.
+Result<std::wstring> full_path(const std::wstring& path) {
+  if (path.starts_with(LR"(\\?\)")) return path;
   const auto full = read_wide_text([&](wchar_t* buffer, DWORD capacity) {
-    return GetFullPathNameW(wide.c_str(), capacity, buffer, nullptr);
+    return GetFullPathNameW(path.c_str(), capacity, buffer, nullptr);
   });
   if (!full) return fail(last_os_error());
-  return full->starts_with(LR"(\\)") ? LR"(\\?\UNC)" + full->substr(1) : LR"(\\?\)" + *full;
+  return *full;
+}
+
+std::wstring extended_path(const std::wstring& full) {
+  if (full.starts_with(LR"(\\?\)")) return full;
+  return full.starts_with(LR"(\\)") ? LR"(\\?\UNC)" + full.substr(1) : LR"(\\?\)" + full;
+}
+
+Result<std::wstring> to_wide_path(std::string_view path) {
+  std::wstring wide = TRY(to_wide_argument(path));
+  if (wide.size() <= MAX_PLAIN_PATH) return wide;
+  return extended_path(TRY(full_path(wide)));
 }
 
 Result<std::string> native_path(std::string_view path) {

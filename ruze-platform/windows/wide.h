@@ -9,6 +9,9 @@
 
 namespace ruze::platform {
 
+// CreateDirectoryW has the tightest limit: it keeps room for a short name below MAX_PATH.
+inline constexpr size_t MAX_PLAIN_PATH = 247;
+
 std::string from_wide(std::wstring_view text);
 std::wstring to_wide(std::string_view text);
 
@@ -17,6 +20,11 @@ Result<std::wstring> to_wide_argument(std::string_view text);
 
 // The same for a path, which gets the \\?\ form when it is too long for the plain one.
 Result<std::wstring> to_wide_path(std::string_view path);
+
+// `path` made absolute, with its slashes and dots resolved.
+Result<std::wstring> full_path(const std::wstring& path);
+// The \\?\ form of a full path, which Windows takes literally and at any length.
+std::wstring extended_path(const std::wstring& full);
 
 // For the calls `fill(buffer, capacity)` that answer with the text's length, or with at least the
 // capacity when it does not fit, or with 0 when they fail.

@@ -1,0 +1,46 @@
+// Listing folders. Errors are the system's own, with no text added. Any thread.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ruze-base/result.h"
+#include "ruze-platform/file.h"
+
+namespace ruze::platform {
+
+struct DirEntry;
+
+// Where a folder is, in the system's own spelling. Unlike a path in UTF-8 it also reaches a folder
+// whose name is not valid Unicode. It keeps nothing open.
+class Folder {
+ public:
+  static Result<Folder> at(std::string_view path);
+
+  // Hands each entry but "." and ".." to `visit`, in the system's order, until that answers false.
+  // Fails only when the listing cannot be opened: a later error just ends it.
+  Result<> list(const std::function<bool(DirEntry&&)>& visit) const;
+
+ private:
+  explicit Folder(std::string native) : native_(std::move(native)) {}
+
+  std::string native_;  // on Windows, the bytes of the UTF-16 path
+};
+
+struct DirEntry {
+  std::string name;  // with U+FFFD for what is not valid Unicode
+  FileInfo info;     // of a link itself, not of its target
+  // The way into a folder. None for a file and for a name surrogate: a junction, a mount point or
+  // a link to a folder.
+  std::optional<Folder> contents;
+};
+
+Result<std::vector<DirEntry>> list_dir(std::string_view path);
+
+// What the listing of its folder would say about `path`, even while the file is locked.
+Result<DirEntry> examine(std::string_view path);
+
+}  // namespace ruze::platform
