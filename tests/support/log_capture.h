@@ -1,4 +1,4 @@
-// Collects the log records up to Info, from every thread, until the end of the scope.
+// Collects the log records up to a level, from every thread, until the end of the scope.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +12,8 @@ namespace ruze::test {
 
 class LogCapture : log::Sink {
  public:
-  LogCapture() : previous_(log::set_sink(this)) {}
+  explicit LogCapture(log::Level up_to = log::Level::Info)
+      : up_to_(up_to), previous_(log::set_sink(this)) {}
   ~LogCapture() override { log::set_sink(previous_); }
 
   // Each as "WARN [target] message".
@@ -24,13 +25,14 @@ class LogCapture : log::Sink {
 
  private:
   bool enabled(log::Level level, std::string_view /*target*/) const override {
-    return level <= log::Level::Info;
+    return level <= up_to_;
   }
   void log(log::Level level, std::string_view target, std::string_view message) override {
     lines_.lock()->push_back(fmt::format("{} [{}] {}", log::level_name(level), target, message));
   }
 
   Guarded<std::vector<std::string>> lines_;
+  log::Level up_to_;
   log::Sink* previous_;
 };
 
