@@ -34,6 +34,8 @@ function(duvoro_room name)
     target_link_libraries(${name}-tests PRIVATE ${name} test-support GTest::gmock_main)
     # Optimising test code costs far more time than it wins back.
     target_compile_options(${name}-tests PRIVATE -O0 $<$<BOOL:${WIN32}>:-Wa,-mbig-obj>)
+    # Unoptimised, GCC 12 emits type_info::operator==, which its static library defines as well.
+    target_link_options(${name}-tests PRIVATE $<$<BOOL:${WIN32}>:-Wl,--allow-multiple-definition>)
     add_test(NAME ${name} COMMAND ${name}-tests)
   endif()
 endfunction()

@@ -43,4 +43,8 @@ Result<std::vector<DirEntry>> list_dir(std::string_view path);
 // What the listing of its folder would say about `path`, even while the file is locked.
 Result<DirEntry> examine(std::string_view path);
 
+// Removes a file, or a folder with all that it holds. Of a link only the link goes. What does not
+// exist is no error.
+Result<> remove_tree(std::string_view path);
+
 }  // namespace ruze::platform

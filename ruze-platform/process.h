@@ -40,6 +40,9 @@ class Process {
   std::unique_ptr<Native> native_;
 };
 
+// Lets a file be started as a program. Windows goes by the name alone.
+Result<> make_executable(std::string_view path);
+
 // Whether the process ended in time. One that does not exist has ended.
 Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout);
 

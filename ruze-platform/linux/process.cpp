@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -105,6 +106,11 @@ Result<int> Process::wait() {
 void Process::kill() {
   // Once it has been waited for, the id may be somebody else's.
   if (!native_->exit_code) ::kill(native_->id, SIGKILL);
+}
+
+Result<> make_executable(std::string_view path) {
+  if (chmod(TRY(native_path(path)).c_str(), 0755) != 0) return fail(last_os_error());
+  return {};
 }
 
 Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout) {

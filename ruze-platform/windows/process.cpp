@@ -68,6 +68,8 @@ Result<int> Process::wait() {
 
 void Process::kill() { TerminateProcess(native_->handle.get(), 1); }
 
+Result<> make_executable(std::string_view /*path*/) { return {}; }
+
 Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout) {
   const Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
   if (!process && GetLastError() == ERROR_INVALID_PARAMETER) return true;
