@@ -43,6 +43,14 @@ command_run() {
   exec build/linux/bin/krv-duvoro "$@"
 }
 
+# command_package [FILE...]: the files go beside the Windows program, as WebView2Loader.dll must.
 command_package() {
+  local version
   command_build
+  version=$(build/linux/bin/krv-duvoro --version)
+  rm -rf dist
+  scripts/make-release.py linux "$version" build/linux/bin/krv-duvoro dist/linux
+  scripts/make-release.py windows "$version" build/windows/bin/krv-duvoro.exe dist/windows "$@"
+  [[ $* == *WebView2Loader.dll* ]] ||
+    say "The Windows package lacks WebView2Loader.dll, without which it opens no window"
 }

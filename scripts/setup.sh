@@ -8,7 +8,7 @@ BUILD_PACKAGES=(
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev perl)
 WINE_PACKAGES=(wine wine64 xvfb xauth)
 TEST_PACKAGES=(
-  xvfb xauth chromium ntfs-3g attr fuse3 openbox xdotool xclip dbus-x11
+  xvfb xauth chromium ntfs-3g attr fuse3 openbox xdotool xclip dbus-x11 openssl unzip
 )
 BENCH_PACKAGES=(chromium ntfs-3g fuse3 fd-find plocate poppler-utils)
 FORMAT_PACKAGES=(clang-format-19)

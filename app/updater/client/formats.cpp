@@ -1,0 +1,100 @@
+#include "app/updater/client/formats.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "ruze-base/ascii.h"
+#include "ruze-base/json/reader.h"
+#include "ruze-base/strings.h"
+
+namespace ruze::app::updater {
+namespace {
+
+using json::Value;
+
+constexpr size_t SHA256_DIGITS = 64;
+
+// Windows reads these as devices in every folder, with any extension.
+bool is_device_name(std::string_view name) {
+  const std::string stem = ascii::to_lower(strip_trailing(name.substr(0, name.find('.')), " "));
+  const bool is_port = stem.size() == 4 && ascii::is_digit(stem[3]) &&
+                       (stem.starts_with("com") || stem.starts_with("lpt"));
+  return is_port || stem == "con" || stem == "prn" || stem == "aux" || stem == "nul";
+}
+
+Result<std::string> text_member(const Value& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return fail("`{}` must be a text", key);
+  return found->get<std::string>();
+}
+
+Result<std::string> name_member(const Value& object, const char* key) {
+  std::string name = TRY(text_member(object, key));
+  if (!is_plain_name(name)) return fail("`{}` is not a plain file name: {}", key, name);
+  return name;
+}
+
+Result<SemanticVersion> version_member(const Value& object) {
+  return SemanticVersion::parse(TRY(text_member(object, "version")));
+}
+
+Result<uint64_t> size_member(const Value& object) {
+  const auto found = object.find("size");
+  if (found == object.end() || !found->is_number_unsigned() ||
+      found->get<uint64_t>() > MAX_PACKAGE_SIZE) {
+    return fail("`size` must be a whole number from 0 to {}", MAX_PACKAGE_SIZE);
+  }
+  return found->get<uint64_t>();
+}
+
+Result<std::string> sha256_member(const Value& object) {
+  const std::string digits = TRY(text_member(object, "sha256"));
+  const auto is_hex = [](char c) { return ascii::hex_value(c).has_value(); };
+  if (digits.size() != SHA256_DIGITS || !std::ranges::all_of(digits, is_hex)) {
+    return fail("`sha256` must be {} hexadecimal digits", SHA256_DIGITS);
+  }
+  return ascii::to_lower(digits);
+}
+
+Result<Release> parse_release(const Value& entry) {
+  Release release;
+  release.version = TRY(version_member(entry));
+  release.file = TRY(name_member(entry, "file"));
+  release.size = TRY(size_member(entry));
+  release.sha256 = TRY(sha256_member(entry));
+  if (entry.contains("notes")) release.notes = TRY(text_member(entry, "notes"));
+  return release;
+}
+
+}  // namespace
+
+Result<std::vector<Release>> parse_feed(std::string_view text, std::string_view system) {
+  const Value feed = TRY(json::parse(text));
+  const auto entries = feed.find("releases");
+  if (entries == feed.end() || !entries->is_array()) return fail("`releases` must be a list");
+  std::vector<Release> releases;
+  for (const Value& entry : *entries) {
+    if (TRY(text_member(entry, "system")) == system) releases.push_back(TRY(parse_release(entry)));
+  }
+  return releases;
+}
+
+Result<Manifest> parse_manifest(std::string_view text) {
+  const Value object = TRY(json::parse(text));
+  Manifest manifest;
+  manifest.version = TRY(version_member(object));
+  manifest.system = TRY(text_member(object, "system"));
+  manifest.program = TRY(name_member(object, "program"));
+  return manifest;
+}
+
+bool is_plain_name(std::string_view name) {
+  const auto is_forbidden = [](unsigned char c) {
+    return c < ' ' || std::string_view(R"(/\:*?"<>|)").contains(static_cast<char>(c));
+  };
+  // Windows drops dots and blanks at the end of a name. This also rules out "." and "..".
+  return !name.empty() && !name.ends_with('.') && !name.ends_with(' ') &&
+         std::ranges::none_of(name, is_forbidden) && !is_device_name(name);
+}
+
+}  // namespace ruze::app::updater

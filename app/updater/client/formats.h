@@ -1,0 +1,47 @@
+// The two files that describe releases. scripts/make-release.py writes both, and installed
+// copies of every age read them: add keys if need be, but change none. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/updater/client/semantic_version.h"
+
+namespace ruze::app::updater {
+
+// The list of a feed, beside the packages that it names:
+//   {"releases": [{"version": "0.3.0", "system": "windows", "file": "a.zip", "size": 1234,
+//                  "sha256": "...", "notes": "Markdown, optional"}]}
+inline constexpr std::string_view FEED_FILE = "releases.json";
+
+// In every package, and so beside the program of every installed copy:
+//   {"version": "0.3.0", "system": "windows", "program": "krv-duvoro.exe"}
+inline constexpr std::string_view MANIFEST_FILE = "release.json";
+
+// A package is checked and unpacked in memory, so this bounds both its size and its content's.
+inline constexpr uint64_t MAX_PACKAGE_SIZE = 512 << 20;
+
+struct Release {
+  SemanticVersion version;
+  std::string file;
+  uint64_t size = 0;
+  std::string sha256;  // in lower case
+  std::string notes;
+};
+
+struct Manifest {
+  SemanticVersion version;
+  std::string system;
+  std::string program;
+};
+
+// The releases for `system`, in the feed's order.
+Result<std::vector<Release>> parse_feed(std::string_view text, std::string_view system);
+Result<Manifest> parse_manifest(std::string_view text);
+
+// Whether `name`, joined to a folder, means an ordinary file right inside it, on either system.
+bool is_plain_name(std::string_view name);
+
+}  // namespace ruze::app::updater

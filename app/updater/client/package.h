@@ -1,0 +1,23 @@
+// Opens a release's package, a ZIP archive of an installed copy. It touches no disk, so a package
+// that is refused leaves nothing behind. Any thread.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/updater/client/formats.h"
+
+namespace ruze::app::updater {
+
+struct Package {
+  std::string manifest;                      // its text
+  std::map<std::string, std::string> files;  // all the others, by their paths with slashes
+};
+
+// Refuses bytes that are not exactly what the feed says of `release`, a member that would not stay
+// in its folder, and a package that is not that release of the `installed` program.
+Result<Package> open_package(std::string_view bytes, const Release& release,
+                             const Manifest& installed);
+
+}  // namespace ruze::app::updater

@@ -1,0 +1,106 @@
+#include "app/updater/client/updater_process.h"
+
+#include <algorithm>
+
+#include "app/updater/client/staging.h"
+#include "ruze-base/strings.h"
+#include "ruze-platform/directory.h"
+#include "ruze-platform/file.h"
+#include "ruze-platform/process.h"
+
+namespace ruze::app::updater {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ProcessId;
+
+// "--apply-update-after PROCESS [--then-restart]". Every older release starts this one so.
+constexpr std::string_view APPLY_OPTION = "--apply-update-after";
+constexpr std::string_view RESTART_OPTION = "--then-restart";
+
+// A virus scanner takes its time over a new program; the old one saves its index before it ends.
+constexpr auto START_TIMEOUT = 2min;
+constexpr auto EXIT_TIMEOUT = 30min;
+
+Result<> await_ready(const Installation& installation, platform::Process& updater) {
+  constexpr auto STEP = 20ms;
+  for (auto waited = 0ms; waited < START_TIMEOUT; waited += STEP) {
+    if (TRY(platform::wait_for_process(updater.id(), STEP))) {
+      return fail("it ended with code {}", TRY(updater.wait()));
+    }
+    if (platform::exists(installation.ready_sign())) return {};
+  }
+  return fail("it does not answer");
+}
+
+// Gives the lock once the program has ended.
+Result<platform::FileLock> take_over(const Installation& installation, ProcessId program) {
+  platform::FileLock lock = TRY(installation.lock());
+  if (!is_staged(installation)) return fail("no release is staged");
+  TRY(platform::write_file(installation.ready_sign(), ""));
+  if (!TRY(platform::wait_for_process(program, EXIT_TIMEOUT))) {
+    return fail("the program did not end");
+  }
+  return lock;
+}
+
+Result<> apply_after(const Installation& installation, ProcessId program, Restart restart) {
+  Result<> applied;
+  {
+    const platform::FileLock lock = TRY(take_over(installation, program));
+    (void)platform::remove_file(installation.last_error());
+    applied = swap_in(installation);
+  }
+  // After a failure too: the user is waiting for the window to come back.
+  if (restart == Restart::Yes) {
+    const auto started = platform::Process::spawn(installation.program(), {});
+    if (applied && !started) return fail(started.error().context("cannot restart the program"));
+  }
+  return applied;
+}
+
+Result<> run_updater(const std::vector<std::string>& arguments) {
+  const auto program = parse_number<ProcessId>(arguments.size() > 2 ? arguments[2] : "");
+  if (!program) return fail("{} needs a process id", APPLY_OPTION);
+  const Restart restart =
+      std::ranges::count(arguments, RESTART_OPTION) ? Restart::Yes : Restart::No;
+  const std::string executable = TRY(platform::current_executable());
+  const Installation installation = TRY(Installation::around_updater(executable));
+
+  const Result<> applied = apply_after(installation, *program, restart);
+  if (!applied) (void)platform::write_file(installation.last_error(), applied.error().full());
+  return applied;
+}
+
+// The updater cannot delete itself. What is still in use now goes at a later start.
+Result<> clear_leftovers() {
+  const std::string executable = TRY(platform::current_executable());
+  const std::optional<Installation> installation = TRY(Installation::around(executable));
+  if (!installation || is_staged(*installation)) return {};
+  for (const std::string& folder : {installation->staged(), installation->replaced()}) {
+    if (!platform::exists(folder)) continue;
+    const platform::FileLock lock = TRY(installation->lock());
+    if (!is_staged(*installation)) (void)platform::remove_tree(folder);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<> start_updater(const Installation& installation, Restart restart) {
+  std::vector<std::string> arguments{std::string(APPLY_OPTION),
+                                     std::to_string(platform::current_process_id())};
+  if (restart == Restart::Yes) arguments.emplace_back(RESTART_OPTION);
+  platform::Process updater = TRY(platform::Process::spawn(installation.updater(), arguments));
+  const Result<> ready = await_ready(installation, updater);
+  if (!ready) updater.kill();
+  return ready;
+}
+
+std::optional<int> update_startup_hook(const std::vector<std::string>& arguments) {
+  if (arguments.size() > 1 && arguments[1] == APPLY_OPTION) return run_updater(arguments) ? 0 : 1;
+  (void)clear_leftovers();
+  return std::nullopt;
+}
+
+}  // namespace ruze::app::updater
