@@ -18,7 +18,7 @@ set_target_properties(re2::re2 PROPERTIES
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-  pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 x11)
+  pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 xcb)
 endif()
 
 find_program(PYTHON python3 REQUIRED)

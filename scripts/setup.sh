@@ -3,12 +3,13 @@
 BUILD_PACKAGES=(
   g++ cmake ninja-build ccache mold pkg-config python3 unicode-data
   libfmt-dev nlohmann-json3-dev libtbb-dev libre2-dev zlib1g-dev libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxcb1-dev
 )
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev perl)
 WINE_PACKAGES=(wine wine64 xvfb xauth)
 TEST_PACKAGES=(
-  xvfb xauth chromium ntfs-3g attr fuse3 openbox xdotool xclip dbus-x11 openssl unzip
+  xvfb xauth chromium ntfs-3g attr fuse3 openssl unzip
+  openbox stalonetray xdotool wmctrl xclip x11-utils dbus-x11
 )
 BENCH_PACKAGES=(chromium ntfs-3g fuse3 fd-find plocate poppler-utils)
 FORMAT_PACKAGES=(clang-format-19)

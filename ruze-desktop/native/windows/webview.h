@@ -1,0 +1,46 @@
+// The WebView2 control that shows the packaged page. Main thread only. WebView2 starts in the
+// background, so the calls that start something keep window messages moving until it has.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ruze-base/result.h"
+#include "ruze-desktop/native/windows/webview2_api.h"
+#include "ruze-desktop/site.h"
+
+namespace ruze::desktop {
+
+class Webview {
+ public:
+  Webview(const AppContext& context, std::function<void(std::string_view)> on_message);
+  Webview(const Webview&) = delete;
+  Webview& operator=(const Webview&) = delete;
+  ~Webview();
+
+  // When WebView2 is missing, the error says what to install.
+  Result<> start_runtime(std::string_view profile_folder);
+  // Then: fills the window and starts loading the page.
+  Result<> open(HWND parent);
+
+  // Before `open`, these do nothing.
+  void fit_to(HWND parent);
+  void parent_moved();
+  void take_focus();
+  void send_to_page(const std::string& message);
+
+ private:
+  Result<> apply_settings();
+  Result<> confine_to_site();
+  Result<> install_bridge();
+  void serve(webview2::ResourceEvent& event) const;
+
+  const Site site_;
+  const std::function<void(std::string_view)> on_message_;
+  ComRef<webview2::Environment> environment_;
+  ComRef<webview2::Controller> controller_;
+  ComRef<webview2::View> view_;
+};
+
+}  // namespace ruze::desktop
