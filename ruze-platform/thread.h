@@ -44,6 +44,12 @@ class Thread {
   uintptr_t native_;
 };
 
+// Starts a thread that nobody waits for.
+inline Result<> spawn_detached(std::string name, Thread::Body body) {
+  TRY(Thread::spawn(std::move(name), std::move(body))).detach();
+  return {};
+}
+
 // At least 1.
 unsigned logical_processor_count();
 

@@ -2,7 +2,7 @@
 
 import { createInterface } from "node:readline";
 import type { DuvoroArgs, DuvoroReply, IndexStatus, ResultRow } from "../../ui/src/backend/types";
-import type { Machine } from "./machine";
+import type { Machine, SettingsFile } from "./machine";
 import type { Program } from "./program";
 import { until } from "./wait";
 
@@ -99,6 +99,12 @@ export class Headless {
         ),
       ),
     );
+  }
+
+  /** Saves the current settings with these top-level keys replaced. */
+  async changeSettings(changes: SettingsFile): Promise<void> {
+    const settings = { ...(await this.call("get_settings")), ...changes };
+    await this.call("save_settings", { settings });
   }
 
   /** Searches everywhere, sorted by name, unless `options` say otherwise. */

@@ -150,9 +150,13 @@ export class Machine {
     return started;
   }
 
+  async killPrograms(): Promise<void> {
+    await Promise.all(this.programs.map((program) => program.kill()));
+  }
+
   /** Ends what still runs and removes the folder. */
   async dispose(): Promise<void> {
-    await Promise.all(this.programs.map((program) => program.kill()));
+    await this.killPrograms();
     await this.wine?.stop(this.env);
     fs.rmSync(this.folder, { recursive: true, force: true, maxRetries: 5 });
   }
