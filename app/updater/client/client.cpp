@@ -38,8 +38,11 @@ Result<> UpdateClient::download(const Release& release, ProgressChannel& progres
 }
 
 Result<> UpdateClient::apply_after_exit(const Release& release, Restart restart) const {
-  return with_context(start_updater(installation_, restart), "release {} does not start",
-                      release.version.text());
+  const Result<> started = start_updater(installation_, restart);
+  if (!started) {
+    if (const auto lock = installation_.lock()) (void)unstage(installation_);
+  }
+  return with_context(started, "release {} does not start", release.version.text());
 }
 
 }  // namespace ruze::app::updater

@@ -73,9 +73,14 @@ Result<> move_in(const Installation& installation, const std::string& from, cons
 
 }  // namespace
 
-Result<> stage(const Installation& installation, const Package& package) {
+Result<> unstage(const Installation& installation) {
+  // The manifest first: it is what says that the rest is whole.
   TRY(platform::remove_tree(installation.staged_manifest()));
-  TRY(platform::remove_tree(installation.staged()));
+  return platform::remove_tree(installation.staged());
+}
+
+Result<> stage(const Installation& installation, const Package& package) {
+  TRY(unstage(installation));
   for (const auto& [path, content] : package.files) {
     TRY(write_durably(installation.staged_file(path), content));
   }

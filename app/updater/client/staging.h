@@ -10,6 +10,7 @@ namespace ruze::app::updater {
 
 // Takes the place of whatever was staged before.
 Result<> stage(const Installation& installation, const Package& package);
+Result<> unstage(const Installation& installation);
 
 // Whether a whole release is waiting. Needs no lock.
 bool is_staged(const Installation& installation);

@@ -31,6 +31,8 @@ std::string describe(DWORD code) {
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
       return std::string(NOT_TRUSTED);
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      return fmt::format("{}, or its encryption is not supported", NOT_TRUSTED);
     case ERROR_WINHTTP_CANNOT_CONNECT:
     case WSAECONNREFUSED:
       return std::string(NO_CONNECTION);
