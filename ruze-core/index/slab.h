@@ -1,0 +1,89 @@
+// The storage of the index: fixed-size entries in one list, their names in two arenas, and the
+// links between them. Nothing is allocated per entry. Many readers or one writer.
+#pragma once
+
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "ruze-core/index/entry.h"
+#include "ruze-core/support/bit_set.h"
+#include "ruze-core/support/text_buffer.h"
+
+namespace ruze::core {
+
+class Slab {
+ public:
+  // The children of one entry, for a range-for.
+  class Children {
+   public:
+    Children(const Slab& slab, EntryId first) : slab_(&slab), id_(first) {}
+    Children begin() const { return *this; }
+    std::default_sentinel_t end() const { return {}; }
+    EntryId operator*() const { return id_; }
+    void operator++() { id_ = slab_->entry(id_).next_sibling; }
+    bool operator==(std::default_sentinel_t /*end*/) const { return id_ == NO_ENTRY; }
+
+   private:
+    const Slab* slab_;
+    EntryId id_;
+  };
+
+  // Free slots included.
+  size_t slot_count() const { return entries_.size(); }
+  uint64_t live_entries() const { return entries_.size() - free_slots_.size(); }
+  // Takes any id, NO_ENTRY too.
+  bool is_live(EntryId id) const { return id < entries_.size() && live_.contains(id); }
+
+  // These take an id below `slot_count`. Names are valid UTF-8; a free slot's are empty.
+  const Entry& entry(EntryId id) const { return entries_[id]; }
+  PaddedText name(EntryId id) const {
+    return names_.slice(entries_[id].name_off, entries_[id].name_len);
+  }
+  PaddedText folded_name(EntryId id) const {
+    return folded_names_.slice(folded_[id].folded_off, folded_[id].folded_len);
+  }
+  // Newest first.
+  Children children(EntryId id) const { return {*this, entries_[id].first_child}; }
+
+  const BitSet& live() const { return live_; }
+  const BitSet& folders() const { return folders_; }
+  // The entries with the hidden or the system attribute.
+  const BitSet& hidden() const { return hidden_; }
+
+  // What both arenas hold, the bytes of names that are gone included.
+  size_t name_bytes() const { return names_.size() + folded_names_.size(); }
+
+ protected:
+  void reserve_more(size_t entries, size_t name_bytes);
+  // The new entry is linked nowhere. NO_ENTRY when there is no slot left.
+  EntryId add_entry(VolumeId volume, uint64_t key, std::string_view name, const EntryMeta& meta);
+  void set_meta(EntryId id, const EntryMeta& meta);
+  // Whether the name is another than before.
+  bool rename_entry(EntryId id, std::string_view name);
+  // Leaves the links of other entries to this one as they are.
+  void free_entry(EntryId id);
+
+  void link_child(EntryId parent, EntryId child);
+  void unlink(EntryId id);
+
+  // Drops the bytes of names that are gone, once they are many and outweigh the rest.
+  void maybe_compact();
+
+ private:
+  EntryId take_slot();
+  void intern_name(EntryId id, std::string_view name);
+  // Stores the name and tells where its folded form goes; null when the arenas are full.
+  char* place_name(EntryId id, std::string_view name, size_t folded_size);
+  void release_name(EntryId id);
+  void compact_names();
+
+  std::vector<Entry> entries_;
+  std::vector<FoldedName> folded_;
+  TextBuffer names_, folded_names_;
+  BitSet live_, folders_, hidden_;
+  std::vector<EntryId> free_slots_;  // the newest is reused first
+  uint64_t dead_name_bytes_ = 0;
+};
+
+}  // namespace ruze::core

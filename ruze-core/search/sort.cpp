@@ -1,0 +1,128 @@
+// Every sort key becomes one number per result, so that sorting compares nothing but integers.
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "ruze-core/natord.h"
+#include "ruze-core/search/duvoro.h"
+#include "ruze-core/support/parallel.h"
+#include "ruze-core/util.h"
+
+namespace ruze::core::duvoro {
+namespace {
+
+struct SortTuple {
+  uint64_t key;
+  uint32_t name_rank;
+  EntryId entry;
+
+  auto operator<=>(const SortTuple&) const = default;
+};
+
+using SortTuples = BigVector<SortTuple>;
+
+// `key_of` is asked about live entries only; the others get the key 0.
+template <class KeyOf>
+SortTuples make_tuples(const Index& index, const EntryIds& ids, KeyOf key_of) {
+  const std::shared_ptr<const NameOrder> names = index.name_order();
+  return parallel::generate(ids.size(), [&](size_t at) {
+    const EntryId id = ids[at];
+    return index.is_live(id) ? SortTuple{key_of(id), names->ranks[id], id}
+                             : SortTuple{0, NO_RANK, id};
+  });
+}
+
+// The distinct extensions of one chunk of the results, numbered as they are met.
+using ExtensionNumbers = std::unordered_map<std::string_view, uint32_t>;
+
+std::vector<std::string_view> sorted_extensions(const std::vector<ExtensionNumbers>& chunks) {
+  ExtensionNumbers all;
+  for (const ExtensionNumbers& numbers : chunks) all.insert(numbers.begin(), numbers.end());
+  std::vector<std::string_view> sorted;
+  sorted.reserve(all.size());
+  for (const auto& [extension, number] : all) sorted.push_back(extension);
+  parallel::sort(sorted, natord::less);
+  return sorted;
+}
+
+// Folders come first, then the files by extension, then the entries that are gone.
+SortTuples by_extension(const Index& index, const EntryIds& ids) {
+  SortTuples tuples = make_tuples(index, ids, [](EntryId /*id*/) { return uint64_t{0}; });
+  std::vector<ExtensionNumbers> chunks(pool::chunk_count(ids.size()));
+  pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
+    ExtensionNumbers numbers;
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      if (!index.is_live(ids[at]) || index.folders().contains(ids[at])) continue;
+      const auto extension = util::extension_of(index.folded_name(ids[at])).value_or("");
+      tuples[at].key = numbers.try_emplace(extension, numbers.size() + 1).first->second;
+    }
+    chunks[chunk.number] = std::move(numbers);
+  });
+
+  const std::vector<std::string_view> sorted = sorted_extensions(chunks);
+  pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
+    std::vector<uint64_t> keys(chunks[chunk.number].size() + 1);
+    for (const auto& [extension, number] : chunks[chunk.number]) {
+      keys[number] =
+          1 + (std::ranges::lower_bound(sorted, extension, natord::less) - sorted.begin());
+    }
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      tuples[at].key = index.is_live(ids[at]) ? keys[tuples[at].key] : UINT64_MAX;
+    }
+  });
+  return tuples;
+}
+
+// Roots come first, then the contents of each folder in the order of the tree.
+SortTuples by_path(const Index& index, const EntryIds& ids) {
+  const std::shared_ptr<const PathRanks> ranks = index.path_order();
+  return make_tuples(index, ids, [&](EntryId id) {
+    const Entry& entry = index.entry(id);
+    return entry.is_root() ? 0 : uint64_t{(*ranks)[entry.parent]} + 1;
+  });
+}
+
+SortTuples by_size(const Index& index, const EntryIds& ids) {
+  const std::shared_ptr<const Totals> totals = index.totals();
+  return make_tuples(index, ids, [&](EntryId id) {
+    return index.folders().contains(id) ? totals->sizes[id] : index.entry(id).size;
+  });
+}
+
+SortTuples by_time(const Index& index, const EntryIds& ids, int64_t Entry::* field) {
+  constexpr uint64_t SIGN = uint64_t{1} << 63;
+  return make_tuples(
+      index, ids, [&](EntryId id) { return static_cast<uint64_t>(index.entry(id).*field) ^ SIGN; });
+}
+
+SortTuples tuples_for(const Index& index, const EntryIds& ids, SortKey key) {
+  switch (key) {
+    case SortKey::Name:
+      return make_tuples(index, ids, [](EntryId /*id*/) { return uint64_t{0}; });
+    case SortKey::Path:
+      return by_path(index, ids);
+    case SortKey::Ext:
+      return by_extension(index, ids);
+    case SortKey::Size:
+      return by_size(index, ids);
+    case SortKey::Modified:
+      return by_time(index, ids, &Entry::modified);
+    case SortKey::Created:
+      return by_time(index, ids, &Entry::created);
+  }
+  std::unreachable();
+}
+
+}  // namespace
+
+void sort_results(const Index& index, EntryIds& ids, SortKey key, bool descending) {
+  SortTuples tuples = tuples_for(index, ids, key);
+  parallel::sort(tuples);
+  pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      ids[at] = tuples[descending ? ids.size() - 1 - at : at].entry;
+    }
+  });
+}
+
+}  // namespace ruze::core::duvoro
