@@ -93,8 +93,9 @@ class LayoutBuilder {
     const rects = squarify(values, area.x, area.y, area.w, area.h);
     siblings.forEach((node, i) => this.place(node, rects[i]!, depth, base));
     const restRect = rects[siblings.length];
-    if (restRect && hasArea(restRect))
+    if (restRect && hasArea(restRect)) {
       this.addCell(-1, parent, restRect, this.raised(base, restRect, depth));
+    }
   }
 
   private place(node: number, rect: Rect, depth: number, base: Surface): void {
@@ -102,8 +103,9 @@ class LayoutBuilder {
     if (!hasArea(rect)) return;
     const surface = this.raised(base, rect, depth);
     const { isDir, parent } = this.nodes[node]!;
-    if (!isDir || this.children[node]!.length === 0)
+    if (!isDir || this.children[node]!.length === 0) {
       return this.addCell(node, parent, rect, surface);
+    }
 
     const { header } = this.options;
     const pad = Math.min(rect.w, rect.h) > LARGEST_UNPADDED ? this.options.pad : 0;

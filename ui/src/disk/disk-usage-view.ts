@@ -17,6 +17,12 @@ import "./disk-usage-view.css";
 
 const REFRESH_INTERVAL_MS = 5000;
 
+/** What stands in the map's place; empty when there is a map to draw. */
+function emptyMessage(map: FolderMap | undefined): string {
+  if (!map) return translate("du.noDrives");
+  return map.nodes.length > 0 && map.folder.size > 0 ? "" : translate("du.emptyFolder");
+}
+
 export class DiskUsageView {
   private readonly canvas = byId<HTMLCanvasElement>("du-canvas");
   private readonly bar = new LocationBar(
@@ -51,11 +57,11 @@ export class DiskUsageView {
 
   constructor() {
     this.canvas.addEventListener("keydown", (event) => {
-      if (event.key === "Backspace") this.up();
-      else if (event.key === "Enter" && this.cur && this.selected)
-        this.zoom(this.cur.positionOf(this.selected));
-      else if (event.key === "Escape" && this.highlightExt !== undefined)
-        this.setHighlight(undefined);
+      const { key } = event;
+      const { cur, selected } = this;
+      if (key === "Backspace") this.up();
+      else if (key === "Enter" && cur && selected) this.zoom(cur.positionOf(selected));
+      else if (key === "Escape" && this.highlightExt !== undefined) this.setHighlight(undefined);
       else return;
       event.preventDefault();
     });
@@ -98,7 +104,8 @@ export class DiskUsageView {
       return this.showMessage(translate("du.listFailed", { e: errorText(failure) }));
     }
     this.bar.setRoots(roots);
-    await this.navigation; // a refresh must not undo a step that the user has just taken
+    // A refresh must not undo a step that the user has just taken, or takes while it waits.
+    for (let awaited; awaited !== this.navigation;) await (awaited = this.navigation);
     const path = this.cur?.folder.path;
     if (path && this.bar.rootOf(path)) return this.navigate({ path }, true);
     if (roots[0]) return this.navigate({ path: roots[0].name });
@@ -124,11 +131,7 @@ export class DiskUsageView {
     this.cur = map;
     this.selected = undefined;
     this.bar.setFolder(map?.listing);
-    if (!map) this.showMessage(translate("du.noDrives"));
-    else
-      this.showMessage(
-        map.nodes.length > 0 && map.folder.size > 0 ? "" : translate("du.emptyFolder"),
-      );
+    this.showMessage(emptyMessage(map));
     hideTip();
     this.treemap.setData(map?.nodes ?? []);
     this.legend.renderLegend(map?.stats ?? []);

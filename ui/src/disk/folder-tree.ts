@@ -17,13 +17,14 @@ export interface TreeCallbacks {
 
 function rowElement(row: TreeRow, position: number, total: number): HTMLElement {
   const style = `--level: ${row.level}`;
-  if (!isEntryRow(row))
+  if (!isEntryRow(row)) {
     return el("div", {
       class: "tnode more",
       role: "none",
       style,
       text: plural("n.more", row.more),
     });
+  }
   const share = clamp((row.size / total) * 100, 0, 100);
   return el(
     "div",

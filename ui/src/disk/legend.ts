@@ -19,24 +19,25 @@ export class Legend {
   constructor(private readonly onClick: (ext: string) => void) {}
 
   renderLegend(stats: ExtStat[]): void {
-    const focusedExt = this.buttons.find((button) => button === document.activeElement)?.dataset
-      .ext;
+    const focused = this.buttons.find((button) => button === document.activeElement);
     const total = stats.reduce((sum, stat) => sum + stat.size, 0);
     this.buttons = stats.map((stat) => this.createButton(stat, total));
     this.list.replaceChildren(...this.buttons.map((button) => el("li", {}, button)));
-    this.buttonOf(focusedExt)?.focus({ preventScroll: true });
+    this.buttonOf(focused?.dataset.ext)?.focus({ preventScroll: true });
   }
 
   setPressed(ext: string | undefined): void {
-    for (const button of this.buttons)
+    for (const button of this.buttons) {
       setAttribute(button, "aria-pressed", String(button.dataset.ext === ext));
+    }
   }
 
   /** Marks the type of the selected file. */
   setCurrent(ext: string | undefined): void {
     const current = this.buttonOf(ext);
-    for (const button of this.buttons)
+    for (const button of this.buttons) {
       setAttribute(button, "aria-current", button === current ? "true" : null);
+    }
     current?.scrollIntoView({ block: "nearest" });
   }
 

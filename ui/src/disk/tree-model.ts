@@ -41,8 +41,9 @@ export class TreeModel {
   }
 
   async open(folder: Entry): Promise<void> {
-    if (!this.loaded.has(folder.path))
+    if (!this.loaded.has(folder.path)) {
       this.loaded.set(folder.path, await this.listChildren(folder));
+    }
     this.expanded.add(folder.path);
   }
 

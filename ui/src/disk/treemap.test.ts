@@ -29,8 +29,9 @@ test("rectangles tile the area in proportion to their values and stay near to sq
     expect(Math.max(w / h, h / w)).toBeLessThan(4);
   });
   for (let x = 10.37; x < 650; x += 13) {
-    for (let y = 20.41; y < 500; y += 13)
+    for (let y = 20.41; y < 500; y += 13) {
       expect(rects.filter((rect) => hitTest([rect], x, y) === 0)).toHaveLength(1);
+    }
   }
 });
 

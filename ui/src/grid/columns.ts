@@ -33,8 +33,9 @@ export function withWidths(widths: ColumnWidths, wanted: Record<string, unknown>
   const result = { ...widths };
   for (const { key, minWidth } of COLUMNS) {
     const width = wanted[key];
-    if (typeof width === "number" && Number.isFinite(width))
+    if (typeof width === "number" && Number.isFinite(width)) {
       result[key] = clamp(Math.round(width), minWidth, MAX_COLUMN_WIDTH);
+    }
   }
   return result;
 }

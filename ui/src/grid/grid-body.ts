@@ -83,8 +83,9 @@ export class GridBody {
 
   private virtualTop(viewport: Viewport): number {
     const { scrollTop } = this.scroller;
-    if (this.exact?.scrollTop !== scrollTop || this.exact.total !== this.rows.total)
+    if (this.exact?.scrollTop !== scrollTop || this.exact.total !== this.rows.total) {
       this.exact = undefined;
+    }
     return this.exact?.virtualTop ?? viewport.virtualTop(scrollTop);
   }
 

@@ -45,8 +45,9 @@ export class GridHeader {
     this.sortKey = sortKey;
     this.descending = descending;
     const direction = descending ? "descending" : "ascending";
-    for (const [key, { cell }] of this.cells)
+    for (const [key, { cell }] of this.cells) {
       setAttribute(cell, "aria-sort", key === sortKey ? direction : null);
+    }
   }
 
   getWidths(): ColumnWidths {
@@ -58,8 +59,9 @@ export class GridHeader {
     const widths = COLUMNS.map(({ key }) => this.widths[key]);
     this.grid.style.setProperty("--cols", widths.map((width) => `${width}px`).join(" "));
     this.grid.style.setProperty("--total-w", `${widths.reduce((sum, width) => sum + width)}px`);
-    for (const [key, { resizer }] of this.cells)
+    for (const [key, { resizer }] of this.cells) {
       setAttribute(resizer, "aria-valuenow", String(this.widths[key]));
+    }
   }
 
   private sortBy(key: SortKey): void {

@@ -18,12 +18,10 @@ export function matchRanges(text: string, terms: readonly string[], matchCase: b
   for (const term of terms) {
     const needle = matchCase ? term : term.toLowerCase();
     if (!needle || needle.length !== term.length) continue;
-    for (
-      let at = haystack.indexOf(needle);
-      at >= 0;
-      at = haystack.indexOf(needle, at + needle.length)
-    ) {
+    let at = haystack.indexOf(needle);
+    while (at >= 0) {
       found.push([at, at + needle.length]);
+      at = haystack.indexOf(needle, at + needle.length);
     }
   }
   const joined: Stretch[] = [];

@@ -58,8 +58,9 @@ export class ResultRows {
       if (rows.length === 0) throw new ResultSetExpired(gen);
       loaded.set(page, rows);
     };
-    while (pages.length > 0)
+    while (pages.length > 0) {
       await Promise.all(pages.splice(0, PAGES_LOADED_TOGETHER).map(loadPage));
+    }
     return indices.flatMap((index) => loaded.get(pageOf(index))?.[index % PAGE_SIZE] ?? []);
   }
 
@@ -70,8 +71,9 @@ export class ResultRows {
   private async fetchShownPage(page: number): Promise<ResultRow[]> {
     const { gen } = this;
     const rows = await this.fetchPage(gen, page);
-    if (rows.length === 0 && gen === this.gen && page * PAGE_SIZE < this.total)
+    if (rows.length === 0 && gen === this.gen && page * PAGE_SIZE < this.total) {
       throw new ResultSetExpired(gen);
+    }
     return rows;
   }
 }

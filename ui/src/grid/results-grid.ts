@@ -146,8 +146,8 @@ export class ResultsGrid {
     });
     this.root.addEventListener("contextmenu", (event) => event.preventDefault());
     this.root.addEventListener("keydown", (event) => {
-      if (event.target !== this.root || !(this.handleMoveKey(event) || this.handleActionKey(event)))
-        return;
+      if (event.target !== this.root) return;
+      if (!this.handleMoveKey(event) && !this.handleActionKey(event)) return;
       event.preventDefault();
       this.scheduleRender();
     });
@@ -196,12 +196,12 @@ export class ResultsGrid {
   private handleActionKey(event: KeyboardEvent): boolean {
     const { key } = event;
     const { shift, ctrl } = modifiersOf(event);
+    const isMenuKey = key === "ContextMenu" || (key === "F10" && shift);
     if (key === "Enter" && ctrl) this.callbacks.onReveal();
     else if (key === "Enter") this.callbacks.onOpen();
     else if (key === "Escape") this.callbacks.onEscape();
     else if (key === " ") this.selectActive(ctrl);
-    else if (key === "ContextMenu" || (key === "F10" && shift))
-      this.callbacks.onContextMenu(...this.activeRowPoint());
+    else if (isMenuKey) this.callbacks.onContextMenu(...this.activeRowPoint());
     else if (ctrl && key.toLowerCase() === "a") this.cursor.selection.all(this.rows.total);
     else if (ctrl && key.toLowerCase() === "c") this.callbacks.onCopy();
     else return false;

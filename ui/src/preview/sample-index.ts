@@ -112,8 +112,9 @@ export class SampleIndex {
       for (const name of names) {
         if (hasRoom()) queue.push({ folder: this.add(folder, path, name, true), depth: depth + 1 });
       }
-      for (let files = Math.floor(60 * this.random() ** 2); files > 0 && hasRoom(); files--)
+      for (let files = Math.floor(60 * this.random() ** 2); files > 0 && hasRoom(); files--) {
         this.addFile(folder, path);
+      }
     }
     return { root, kind, entries: this.entries.length - root.id };
   }

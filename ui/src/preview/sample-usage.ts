@@ -81,7 +81,8 @@ export function extStats(root: SampleEntry): ExtStat[] {
   }
   const stats = largestFirst(byExtension.values());
   const rest = stats.splice(LISTED_EXTENSIONS);
-  if (rest.length > 0)
+  if (rest.length > 0) {
     stats.push({ ext: "other", size: sum(rest, "size"), count: sum(rest, "count") });
+  }
   return stats;
 }

@@ -71,15 +71,14 @@ export class Autocomplete {
   }
 
   /** True when the list used the key. */
-  handleKey(event: KeyboardEvent): boolean {
+  handleKey({ key, shiftKey }: KeyboardEvent): boolean {
     const count = this.items.length;
     if (!isPopoverOpen(this.popover) || count === 0) return false;
-    if (event.key === "ArrowDown") this.setActive((this.active + 1) % count);
-    else if (event.key === "ArrowUp")
-      this.setActive(this.active <= 0 ? count - 1 : this.active - 1);
-    else if (event.key === "Enter" && this.active >= 0) this.accept(this.active);
-    else if (event.key === "Tab" && !event.shiftKey) this.accept(Math.max(this.active, 0));
-    else if (event.key === "Escape") this.close();
+    if (key === "ArrowDown") this.setActive((this.active + 1) % count);
+    else if (key === "ArrowUp") this.setActive(this.active <= 0 ? count - 1 : this.active - 1);
+    else if (key === "Enter" && this.active >= 0) this.accept(this.active);
+    else if (key === "Tab" && !shiftKey) this.accept(Math.max(this.active, 0));
+    else if (key === "Escape") this.close();
     else return false;
     return true;
   }

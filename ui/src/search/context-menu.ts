@@ -48,8 +48,9 @@ export class ContextMenu {
   private restoreFocus(): void {
     if (isPopoverOpen(this.popover)) return;
     const focused = document.activeElement;
-    if (focused === document.body || this.popover.contains(focused))
+    if (focused === document.body || this.popover.contains(focused)) {
       this.refocus?.focus({ preventScroll: true });
+    }
   }
 
   private emulateFocusGroup(): void {

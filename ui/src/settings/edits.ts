@@ -46,13 +46,8 @@ function repeatsEarlier(texts: string[], position: number): boolean {
 function shareError(shares: SmbShare[], position: number): TextKey | undefined {
   const { path, rescan_minutes } = shares[position]!;
   if (!isSharePath(path)) return "set.smbForm";
-  if (
-    repeatsEarlier(
-      shares.map((share) => share.path),
-      position,
-    )
-  )
-    return "val.smbDup";
+  const paths = shares.map((share) => share.path);
+  if (repeatsEarlier(paths, position)) return "val.smbDup";
   return isCount(rescan_minutes, MAX_RESCAN_MINUTES) ? undefined : "val.rescan";
 }
 

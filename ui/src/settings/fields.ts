@@ -139,8 +139,8 @@ export function folderList(
   const add = async () => {
     const picked = await pickFolder();
     const folders = foldersOf(editor.draft);
-    if (!picked || !folders || folders.some((path) => path.toLowerCase() === picked.toLowerCase()))
-      return;
+    if (!picked || !folders) return;
+    if (folders.some((path) => path.toLowerCase() === picked.toLowerCase())) return;
     folders.push(picked);
     editor.changed(true);
   };

@@ -103,7 +103,8 @@ export class UpdatesSection {
     this.checking = false;
     this.editor.changed(true);
     // The button lost the focus while it was disabled.
-    if (document.activeElement === document.body)
+    if (document.activeElement === document.body) {
       this.editor.control("upd-check")?.focus({ preventScroll: true });
+    }
   }
 }
