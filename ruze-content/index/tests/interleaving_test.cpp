@@ -1,6 +1,8 @@
-// The steps of dispatch, the workers and the writer, taken by hand on one thread, so that each test
+// The steps of dispatch, the workers and the writer, taken by hand, so that each test
 // has exactly the order of events that it is about.
 
+#include <latch>
+#include <thread>
 #include <utility>
 
 #include "ruze-content/index/dispatch.h"
@@ -177,6 +179,26 @@ TEST_F(ContentSteps, AnOvertakenExtractionIsDropped) {
   });
   EXPECT_EQ(rows("SELECT head FROM files"), Texts{"text2"});
   EXPECT_EQ(shared.done, 2U);
+}
+
+TEST_F(ContentSteps, AnOlderExtractionThatEndsFirstDoesNotDisplaceTheNewer) {
+  std::latch newer_started(1), older_ended(1);
+  std::jthread second_worker;
+  during_extraction = [&] {
+    dispatch(offer({SECOND}));
+    during_extraction = [&] {
+      newer_started.count_down();
+      older_ended.wait();
+    };
+    second_worker = std::jthread([&] { work(); });
+    newer_started.wait();
+  };
+  dispatch(offer({FIRST}));
+  work();
+  older_ended.count_down();
+  second_worker.join();
+  finish();
+  EXPECT_EQ(stored(), Texts{DOC + " 2"});
 }
 
 TEST(ContentInterleaving, AFullSyncAfterAClearBringsEverythingBack) {
