@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/measure.h"
+#include "ruze-base/panic.h"
 #include "ruze-content/index/indexer.h"
 #include "ruze-content/index/query.h"
 #include "ruze-platform/file.h"
@@ -69,6 +70,7 @@ double sync_ms(const std::shared_ptr<index::ContentIndex>& database, const Candi
 // The least that SQLite needs: the texts are in memory already, and there is one transaction.
 double bare_loop_ms(const std::string& folder, const Candidates& sync) {
   std::vector<std::string> texts;
+  texts.reserve(DOCUMENTS);
   for (const ContentCandidate& doc : sync.items) texts.push_back(ok(platform::read_file(doc.path)));
   const auto database = ok(index::open(folder));
   const auto writer = database->writer.lock();
@@ -121,4 +123,4 @@ void measure() {
 }  // namespace
 }  // namespace ruze::content
 
-int main() { ruze::content::measure(); }
+int main() { return ruze::catch_panic("the measurement", ruze::content::measure) ? 0 : 1; }

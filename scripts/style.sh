@@ -43,5 +43,7 @@ check_style() {
 command_lint() {
   need_packages "${CLANG_PACKAGES[@]}"
   build_targets linux programs
-  run-clang-tidy-19 -quiet -p build/linux "${@:-^$ROOT/(ruze-[a-z]+|app)/(?!.*tests/)}"
+  # The commands are GCC's: the compiler's own warnings are left to it.
+  run-clang-tidy-19 -quiet -p build/linux -extra-arg=-w \
+    "${@:-^$ROOT/(ruze-[a-z]+|app)/(?!.*tests/)}"
 }
