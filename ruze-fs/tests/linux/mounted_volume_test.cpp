@@ -1,0 +1,148 @@
+// Scan and follower together on a mounted NTFS image, the test writing the journal as Windows
+// would.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "ruze-fs/drives.h"
+#include "ruze-fs/mft/scan.h"
+#include "ruze-fs/tests/fake_volume.h"
+#include "ruze-fs/tests/linux/churn.h"
+#include "ruze-fs/tests/listing.h"
+#include "ruze-fs/tests/ntfs_bytes.h"
+#include "ruze-fs/usn/follow.h"
+#include "ruze-platform/process.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_variable.h"
+
+namespace ruze::fs::test {
+namespace {
+
+namespace disk = std::filesystem;
+using namespace usn::reason;
+
+// Lets the test act whenever the follower has caught up and waits.
+class ActingClock : public SkippingClock {
+ public:
+  explicit ActingClock(std::function<void()> act) : act_(std::move(act)) {}
+  void sleep_for(platform::Duration duration) const override {
+    act_();
+    SkippingClock::sleep_for(duration);
+  }
+
+ private:
+  std::function<void()> act_;
+};
+
+class MountedVolume : public testing::Test {
+ protected:
+  static int ntfs_image(Lines arguments) {
+    arguments.insert(arguments.begin(), ruze::test::source_path("tests/support/ntfs_image.py"));
+    return ok(ok(platform::Process::spawn("python3", arguments)).wait());
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(ntfs_image({"create", root + ".ntfs"}), 0);
+    const int code = ntfs_image({"mount", root + ".ntfs", root});
+    if (code == 77) GTEST_SKIP() << "cannot mount NTFS images here";
+    ASSERT_EQ(code, 0);
+    mounted = true;
+  }
+
+  void TearDown() override { unmount(); }
+  void unmount() {
+    if (std::exchange(mounted, false)) ntfs_image({"unmount", root});
+  }
+
+  core::Index scan() {
+    core::VolumeBuilder builder("D:", core::VolumeKind::Ntfs);
+    position = ok(mft::scan_volume('D', builder, [](uint64_t /*done*/, uint64_t /*count*/) {}));
+    return committed(std::move(builder));
+  }
+
+  Result<JournalPos> follow(core::Index& index, std::function<void()> while_idle) {
+    const auto sink = [&](const std::vector<UsnChange>& batch, JournalPos /*reached*/) {
+      for (const UsnChange& change : batch) apply(index, 0, change);
+    };
+    return usn::follow_journal('D', position, stop, sink, platform::open_volume_device,
+                               ActingClock(std::move(while_idle)));
+  }
+
+  uint64_t reference(const disk::path& path) const {
+    struct stat status{};
+    EXPECT_EQ(stat(path.c_str(), &status), 0);
+    return path == root ? core::ROOT_KEY : status.st_ino;
+  }
+
+  void record(const disk::path& path, uint32_t reasons) {
+    std::ofstream(journal, std::ios::app)
+        << journal_record({reference(path), reference(path.parent_path()), 0, reasons,
+                           is_directory(path) ? 0x10U : 0x20U, path.filename()});
+  }
+
+  void remove(const disk::path& path) {
+    while (is_directory(path) && !is_empty(path)) remove(*disk::directory_iterator(path));
+    record(path, FileDelete);
+    disk::remove(path);
+  }
+
+  void change_at_random() {
+    const unsigned dice = churn.roll(12);
+    const disk::path old_path = dice < 6 ? churn.existing() : "", path = churn.vacant(old_path);
+    if (path.empty()) return;
+    if (old_path.empty()) {
+      dice % 2 ? churn.append(path) : (void)create_directory(path);
+      record(path, FileCreate);
+    } else if (dice == 0) {
+      remove(old_path);
+    } else if (dice < 3 && !is_directory(old_path)) {
+      churn.append(old_path);
+      record(old_path, 0x2);
+    } else {
+      record(old_path, RenameOldName);
+      disk::rename(old_path, path);
+      record(path, RenameNewName);
+    }
+  }
+
+  const ruze::test::TempDir temp;
+  const ruze::test::ScopedVariable mounts{"KRVDUVORO_MOUNTS", temp.native()};
+  const std::string root = temp.native() + "/D", journal = root + ".usn";
+  bool mounted = false;
+  Churn churn{root, 1};
+  JournalPos position;
+  const StopFlag stop;
+};
+
+TEST_F(MountedVolume, FollowingEndsEqualToAFreshScan) {
+  ASSERT_EQ(drives::list_drives().at(0).fs, "NTFS");
+  for (int step = 0; step < 60; ++step) change_at_random();
+  core::Index index = scan();
+  int steps = 0;
+  const JournalPos end = ok(follow(index, [&] {
+    if (++steps <= 200) change_at_random();
+    if (steps == 220) stop.request();
+  }));
+  unmount();
+  const Lines fresh = listing(scan(), Show::AllButFolderTimes);
+  EXPECT_GT(fresh.size(), 10);
+  EXPECT_THAT(listing(index, Show::AllButFolderTimes), testing::ContainerEq(fresh));
+  EXPECT_EQ(end, position);
+}
+
+TEST_F(MountedVolume, ALostJournalAsksForARescan) {
+  core::Index index = scan();
+  const auto discard_records = [&] { std::ofstream(journal) << std::string(64, '\0'); };
+  EXPECT_EQ(error_of(follow(index, discard_records)),
+            "D: USN journal entries at 0 were overwritten; rescan needed");
+  EXPECT_EQ(error_of(follow(index, {})),
+            "D: USN journal wrapped past the saved position; rescan needed");
+
+  scan();
+  EXPECT_EQ(error_of(follow(index, [&] { disk::remove(journal); })),
+            "D: USN journal was deleted; rescan needed");
+  const std::ofstream recreated(journal);
+  EXPECT_THAT(error_of(follow(index, {})), testing::StartsWith("D: USN journal was recreated"));
+}
+
+}  // namespace
+}  // namespace ruze::fs::test

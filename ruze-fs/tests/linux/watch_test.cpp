@@ -1,0 +1,87 @@
+// What Wine's notifications are too weak for: it misses changes below the watched folder.
+#include <gmock/gmock.h>
+
+#include "ruze-fs/tests/linux/churn.h"
+#include "ruze-fs/tests/watched_index.h"
+#include "tests/support/files.h"
+
+namespace ruze::fs::test {
+namespace {
+
+namespace disk = std::filesystem;
+using namespace std::chrono_literals;
+using ruze::test::TempDir;
+
+void change_at_random(Churn& inside, Churn& outside) {
+  const auto move = [](Churn& from, Churn& to) {
+    const disk::path source = from.existing(), target = to.vacant(source);
+    if (!source.empty() && !target.empty()) disk::rename(source, target);
+  };
+  const unsigned dice = inside.roll(12);
+  if (dice < 3) return move(inside, inside);
+  if (dice == 3) return move(inside, outside);
+  if (dice == 4) return move(outside, inside);
+  const disk::path path = dice < 8 ? inside.existing() : inside.vacant();
+  if (path.empty()) return;
+  if (dice == 5) {
+    disk::remove_all(path);
+  } else if (dice >= 10) {
+    disk::create_directories(path / "a/b");
+    inside.append(path / "a/b/c");
+  } else if (!is_directory(path)) {
+    inside.append(path);
+  }
+}
+
+TEST(LinuxWatch, RandomChurnEndsEqualToAFreshWalk) {
+  const TempDir temp, elsewhere;
+  Churn inside(temp.native(), testing::UnitTest::GetInstance()->random_seed());
+  Churn outside(elsewhere.native(), 1);
+  for (int step = 0; step < 50; ++step) change_at_random(inside, outside);
+  WatchedIndex watched(temp.path());
+  for (int round = 0; round < 4 && !HasFailure(); ++round) {
+    // On through two batches, so that the watcher looks at paths while they change.
+    for (const int enough = watched.batches() + 2; watched.batches() < enough;) {
+      change_at_random(inside, outside);
+      std::this_thread::sleep_for(1ms);  // stays far below the limit of the system's queue
+    }
+    watched.expect_to_catch_up();
+  }
+}
+
+TEST(LinuxWatch, DoesNotGoThroughANewLink) {
+  const TempDir temp, elsewhere;
+  elsewhere.write("file");
+  WatchedIndex watched(temp.path());
+  disk::create_directory_symlink(elsewhere.native(), temp.native() + "/link");
+  watched.expect_to_catch_up();
+}
+
+class Inotify : public testing::Test {
+ protected:
+  Inotify() { ok(watch->request(StopFlag())); }
+
+  const TempDir temp;
+  const std::unique_ptr<platform::ChangeWatch> watch = ok(platform::open_change_watch(temp.path()));
+};
+
+TEST_F(Inotify, TellsOfAFullQueueAndThenWatchesTheFoldersThatItMissed) {
+  int queue_size = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue_size;
+  std::ofstream files[] = {std::ofstream(temp.native() + "/a"),
+                           std::ofstream(temp.native() + "/b")};
+  for (int event = 0; event <= queue_size; ++event) files[event % 2] << std::endl;
+  temp.write(R"(missed\early)");
+  ASSERT_TRUE(eventually([&] { return ok(watch->wait(0ms)).lost; }));
+
+  temp.write(R"(missed\late)");
+  EXPECT_EQ(ok(watch->wait(60s)).received.at(0).path, R"(missed\late)");
+}
+
+TEST_F(Inotify, FailsWhenTheRootGoes) {
+  disk::remove(temp.native());
+  EXPECT_TRUE(eventually([&] { return !watch->wait(0ms); }));
+}
+
+}  // namespace
+}  // namespace ruze::fs::test

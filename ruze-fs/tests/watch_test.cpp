@@ -1,0 +1,192 @@
+#include "ruze-fs/watch/watch.h"
+
+#include <gmock/gmock.h>
+
+#include "ruze-base/channel.h"
+#include "ruze-fs/tests/watched_index.h"
+#include "ruze-fs/watch/pending.h"
+#include "ruze-platform/file.h"
+#include "tests/support/files.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/manual_clock.h"
+
+namespace ruze::fs::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum platform::FileAction;
+using platform::Notifications;
+using ruze::test::TempDir;
+using testing::ElementsAre;
+
+// "+upserted", "-removed" and "overflow".
+Lines describe(const std::vector<FsChange>& batch, const TempDir& temp) {
+  Lines lines;
+  for (const auto& [kind, path, meta] : batch) {
+    lines.push_back(kind == FsChange::Kind::Overflow
+                        ? "overflow"
+                        : (kind == FsChange::Kind::Upsert ? '+' : '-') +
+                              path.substr(temp.path().size() + 1));
+  }
+  return lines;
+}
+
+TEST(WatchBatch, SaysWhatIsNowAtEveryNotifiedPath) {
+  const TempDir temp;
+  temp.write("File");
+  temp.write(R"(Dir\sub\deep)");
+  const Lines whole_dir = {"-Dir", "+Dir", R"(+Dir\sub)", R"(+Dir\sub\deep)"};
+  const std::pair<std::vector<platform::Notification>, Lines> cases[] = {
+      {{{Added, "File"}, {Modified, "Dir"}, {Modified, "FILE"}}, {"+File", "+Dir"}},
+      {{{Added, "gone"}, {Removed, "gone"}, {Modified, R"(File\x)"}}, {"-gone", R"(-File\x)"}},
+      {{{Added, "Dir"}}, whole_dir},
+      {{{RenamedFrom, "DIR"}, {RenamedTo, "Dir"}}, whole_dir},
+      {{{RenamedFrom, "Dir"}}, whole_dir},  // replaced, which the next span will tell
+      {{{RenamedFrom, "file"}, {RenamedTo, "File"}}, {"-File", "+File"}},
+      {{{Modified, R"(dir\sub)"}, {RenamedFrom, "dir"}, {RenamedTo, "Dir"}},
+       {R"(+Dir\sub)", "-Dir", "+Dir", R"(+Dir\sub)", R"(+Dir\sub\deep)"}},
+      {{{Modified, std::string("not\0a name", 10)}}, {}},
+  };
+  watch::PendingSet pending;
+  for (auto [notifications, expected] : cases) {
+    for (auto& [action, path] : notifications) path = temp / path;
+    pending.fold({notifications});
+    EXPECT_EQ(describe(pending.take_batch(StopFlag()), temp), expected);
+  }
+}
+
+TEST(Watch, KeepsAnIndexEqualToTheFolder) {
+  const TempDir temp, outside;
+  for (const char* file : {"report", "grows", "goes", R"(Dir\old)"}) temp.write(file);
+  outside.write(R"(arrives\sub\new)");
+  WatchedIndex watched(temp.path());
+
+  temp.write("naujas ąčę 😀", "1");
+  temp.write("grows", "1234");
+  ok(platform::remove_file(temp / "goes"));
+  ok(platform::rename(temp / "report", temp / "REPORT"));
+  ok(platform::rename(temp / "Dir", outside / "left"));
+  ok(platform::rename(outside / "arrives", temp / "Dir"));
+  watched.expect_to_catch_up();
+}
+
+// The watcher over a system that the test plays, with time standing still.
+class ScriptedWatch : public testing::Test {
+ protected:
+  class Watch : public platform::ChangeWatch {
+   public:
+    explicit Watch(ScriptedWatch& test) : test_(test) {}
+    Result<> request(const StopFlag& /*stop*/) override {
+      if (test_.refuses_requests) return fail("refused");
+      return {};
+    }
+    Result<Notifications> wait(std::chrono::milliseconds timeout) override {
+      return test_.answers.receive_for(timeout).value_or(Notifications());
+    }
+
+   private:
+    ScriptedWatch& test_;
+  };
+
+  ~ScriptedWatch() override { stop.request(); }
+
+  Result<std::unique_ptr<platform::ChangeWatch>> open() {
+    const bool is_there = root_is_there;
+    ++attempts;
+    if (!is_there) return fail("missing");
+    return std::make_unique<Watch>(*this);
+  }
+
+  void run() {
+    watch::watch_root(
+        {temp.path()}, stop, [&](const auto& batch) { batches.send(describe(batch, temp)); },
+        [&] { ++signals; }, [&](std::string_view /*root*/) { return open(); }, clock);
+  }
+
+  void start() {
+    thread = ok(platform::Thread::spawn("", [this] { run(); }));
+    ASSERT_TRUE(eventually([&] { return signals == 1; }));
+  }
+
+  bool time_passes_until(const std::function<bool()>& condition) {
+    return eventually([&] { return clock.advance(100ms), condition(); });
+  }
+
+  Lines next_batch() {
+    std::optional<Lines> batch;
+    EXPECT_TRUE(time_passes_until([&] { return (batch = batches.try_receive()).has_value(); }));
+    return batch.value_or(Lines());
+  }
+
+  std::string warning(std::string_view text) const {
+    return fmt::format("WARN [ruze_fs::watch::os] watch {}: {}", temp.path(), text);
+  }
+
+  const TempDir temp;
+  const ruze::test::LogCapture log;
+  ruze::test::ManualClock clock;
+  const StopFlag stop;
+  std::atomic<bool> root_is_there = true, refuses_requests = false;
+  std::atomic<int> attempts = 0, signals = 0;
+  Channel<Result<Notifications>> answers;
+  Channel<Lines> batches;
+  std::optional<platform::Thread> thread;
+};
+
+TEST_F(ScriptedWatch, LostNotificationsPutAnOverflowFirst) {
+  start();
+  answers.send(Notifications{{{Removed, "a"}}, true});
+  EXPECT_THAT(next_batch(), ElementsAre("overflow", "-a"));
+  answers.send(Notifications{{{Removed, "b"}}});
+  EXPECT_THAT(next_batch(), ElementsAre("-b"));
+  EXPECT_EQ(attempts, 1);
+}
+
+TEST_F(ScriptedWatch, AMissingRootIsWarnedOfOnceAndTriedUntilItReturns) {
+  root_is_there = false;
+  start();
+  ASSERT_TRUE(time_passes_until([&] { return attempts >= 3; }));
+  EXPECT_FALSE(batches.try_receive());
+  root_is_there = true;
+  EXPECT_THAT(next_batch(), ElementsAre("overflow"));
+
+  answers.send(fail("the watch broke"));
+  EXPECT_THAT(next_batch(), ElementsAre("overflow"));
+  EXPECT_THAT(log.lines(), ElementsAre(warning("missing")));
+  EXPECT_EQ(signals, 1);
+}
+
+TEST_F(ScriptedWatch, ARefusedRequestIsWarnedOfEveryTime) {
+  refuses_requests = true;
+  start();
+  ASSERT_TRUE(time_passes_until([&] { return log.lines().size() >= 2; }));
+  EXPECT_THAT(log.lines(), testing::Each(warning("refused")));
+}
+
+TEST_F(ScriptedWatch, AStopDropsTheOpenSpan) {
+  start();
+  answers.send(Notifications{{{Removed, "a"}}});
+  answers.send(Notifications());
+  answers.close();
+  ASSERT_TRUE(eventually([&] { return answers.finished(); }));
+  stop.request();
+  ok(thread->join());
+  EXPECT_FALSE(batches.try_receive());
+}
+
+TEST(Watch, APanicOnEitherThreadEndsTheCallAndReleasesWhoeverWaits) {
+  int signals = 0;
+  const auto panic = [](auto /*argument*/) -> std::unexpected<Error> {
+    throw std::range_error("");
+  };
+  EXPECT_THROW(
+      watch::watch_root({"root"}, StopFlag(), panic, [&] { ++signals; }, panic), std::range_error);
+  EXPECT_EQ(signals, 1);
+
+  const TempDir temp;
+  EXPECT_THROW(watch::watch_root({temp.path()}, StopFlag(), panic, [&] { temp.write("file"); }),
+               std::range_error);
+}
+
+}  // namespace
+}  // namespace ruze::fs::test

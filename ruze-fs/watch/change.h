@@ -1,0 +1,31 @@
+// What the directory watcher says about one path. Values.
+#pragma once
+
+#include <string>
+
+#include "ruze-core/index/entry.h"
+
+namespace ruze::core {
+class Index;
+}
+
+namespace ruze::fs {
+
+struct FsChange {
+  enum class Kind {
+    Upsert,
+    Remove,    // of everything below the path as well
+    Overflow,  // notifications were lost: the root must be walked again
+  };
+
+  Kind kind;
+  std::string path;      // full; empty for `Overflow`
+  core::EntryMeta meta;  // only for `Upsert`
+
+  bool operator==(const FsChange&) const = default;
+};
+
+// True when an entry was upserted. `Overflow` changes nothing.
+bool apply(core::Index& index, const FsChange& change);
+
+}  // namespace ruze::fs

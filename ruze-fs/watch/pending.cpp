@@ -1,0 +1,99 @@
+#include "ruze-fs/watch/pending.h"
+
+#include <algorithm>
+
+#include "ruze-base/log.h"
+#include "ruze-base/unicode.h"
+#include "ruze-fs/entry_meta.h"
+#include "ruze-platform/directory.h"
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/path.h"
+
+namespace ruze::fs::watch {
+namespace {
+
+namespace os_code = platform::os_code;
+using enum platform::FileAction;
+using Kind = FsChange::Kind;
+
+constexpr log::Target LOG{"ruze_fs::watch"};
+
+constexpr uint32_t MISSING_CODES[] = {os_code::FileNotFound, os_code::PathNotFound,
+                                      os_code::InvalidDrive, os_code::BadNetPath,
+                                      os_code::BadNetName};
+
+void push_tree(std::vector<FsChange>& batch, std::string top_path, platform::Folder top,
+               const StopFlag& stop) {
+  std::vector<std::pair<std::string, platform::Folder>> folders;
+  folders.emplace_back(std::move(top_path), std::move(top));
+  while (!folders.empty() && !stop.requested()) {
+    const auto [folder_path, folder] = std::move(folders.back());
+    folders.pop_back();
+    (void)folder.list([&](platform::DirEntry&& entry) {
+      std::string path = platform::join_path(folder_path, entry.name);
+      if (entry.contents) folders.emplace_back(path, std::move(*entry.contents));
+      batch.push_back({Kind::Upsert, std::move(path), entry_meta(entry.info)});
+      return true;
+    });
+  }
+}
+
+void push_changes(std::vector<FsChange>& batch, const PendingPath& pending, const StopFlag& stop) {
+  Result<platform::DirEntry> found = platform::examine(pending.path);
+  if (!found) {
+    if (std::ranges::count(MISSING_CODES, found.error().os_code()) > 0) {
+      batch.push_back({Kind::Remove, pending.path});
+    } else {
+      LOG.debug("watch: cannot stat {}: {}", pending.path, found.error());
+    }
+    return;
+  }
+  // What stood here before may have been a folder, whose contents left without a word.
+  const bool is_another = pending.vanished || (pending.appeared && found->info.is_dir());
+  if (is_another) batch.push_back({Kind::Remove, pending.path});
+  batch.push_back({Kind::Upsert, pending.path, entry_meta(found->info)});
+  if (is_another && found->contents) {
+    push_tree(batch, pending.path, std::move(*found->contents), stop);
+  }
+}
+
+}  // namespace
+
+void PendingSet::fold(platform::Notifications notifications) {
+  overflow_ |= notifications.lost;
+  for (platform::Notification& received : notifications.received) fold(std::move(received));
+}
+
+void PendingSet::fold(platform::Notification notification) {
+  auto& [action, path] = notification;
+  const auto [position, is_new] = positions_.try_emplace(to_lower(path), paths_.size());
+  PendingPath& pending = is_new ? paths_.emplace_back(path) : paths_[position->second];
+  if (action == Removed || action == RenamedFrom) pending.vanished = true;
+  if (action == Added || action == RenamedTo) {
+    pending.appeared = true;
+    if (pending.path != path) respell(pending, std::move(path));
+  }
+}
+
+// The paths below follow: where letter case matters, they would seem to be gone.
+void PendingSet::respell(PendingPath& renamed, std::string spelling) {
+  const std::string old_folder = renamed.path + '\\';
+  for (PendingPath& other : paths_) {
+    if (other.path.starts_with(old_folder)) other.path.replace(0, old_folder.size() - 1, spelling);
+  }
+  renamed.path = std::move(spelling);
+}
+
+std::vector<FsChange> PendingSet::take_batch(const StopFlag& stop) {
+  std::vector<FsChange> batch;
+  batch.reserve(paths_.size() + 1);
+  if (std::exchange(overflow_, false)) batch.push_back({Kind::Overflow});
+  positions_.clear();
+  for (const PendingPath& pending : std::exchange(paths_, {})) {
+    if (stop.requested()) break;
+    push_changes(batch, pending, stop);
+  }
+  return batch;
+}
+
+}  // namespace ruze::fs::watch

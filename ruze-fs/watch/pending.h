@@ -1,0 +1,38 @@
+// The notifications of one span, folded by path, and the batch that they become. A notification
+// only says where to look: what counts is what is found there. One thread at a time.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ruze-base/stop_flag.h"
+#include "ruze-fs/watch/change.h"
+#include "ruze-platform/change_watch.h"
+
+namespace ruze::fs::watch {
+
+struct PendingPath {
+  std::string path;
+  bool appeared = false;  // something was created or moved here
+  bool vanished = false;  // something was deleted or moved away from here
+};
+
+class PendingSet {
+ public:
+  void fold(platform::Notifications notifications);
+  bool empty() const { return paths_.empty() && !overflow_; }
+
+  // Examines the paths and empties the set. The batch is cut short when `stop` is set.
+  std::vector<FsChange> take_batch(const StopFlag& stop);
+
+ private:
+  void fold(platform::Notification notification);
+  void respell(PendingPath& renamed, std::string spelling);
+
+  std::vector<PendingPath> paths_;                     // in the order of their first notification
+  std::unordered_map<std::string, size_t> positions_;  // by the path in lower case
+  bool overflow_ = false;
+};
+
+}  // namespace ruze::fs::watch
