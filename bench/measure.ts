@@ -37,3 +37,8 @@ export function reportAtMost(what: string, value: number, limit: number, unit: s
   const verdict = value <= limit ? "met" : "MISSED";
   report(what, value, `${unit.padEnd(6)} at most ${Number(limit.toPrecision(4))}: ${verdict}`);
 }
+
+export function reportAtLeast(what: string, value: number, limit: number, unit: string): void {
+  const verdict = value >= limit ? "met" : "MISSED";
+  report(what, value, `${unit.padEnd(6)} at least ${Number(limit.toPrecision(4))}: ${verdict}`);
+}

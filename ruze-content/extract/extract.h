@@ -18,4 +18,7 @@ namespace ruze::content::office {
 // bounded by their size limits and run to their end.
 Result<std::string> extract_text(std::string_view path, const StopFlag& cancel);
 
+// The same for a document that has been read already.
+Result<std::string> extract_from_bytes(DocKind kind, std::string bytes, const StopFlag& cancel);
+
 }  // namespace ruze::content::office

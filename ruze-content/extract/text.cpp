@@ -29,6 +29,8 @@ void pop_trailing(std::string& out, std::string_view characters) {
   out.resize(strip_trailing(out, characters).size());
 }
 
+void cut_to(std::string& out, size_t max_size) { out.resize(truncate_utf8(out, max_size).size()); }
+
 std::string make_head(std::string_view text) {
   std::string head;
   head.reserve(std::min(text.size(), 2 * HEAD_CHARACTERS));

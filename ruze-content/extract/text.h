@@ -17,6 +17,9 @@ void push_break(std::string& out, char separator);
 // Removes any of `characters` from the end of `out`.
 void pop_trailing(std::string& out, std::string_view characters);
 
+// Shortens `out` to at most `max_size` bytes, at a character boundary.
+void cut_to(std::string& out, size_t max_size);
+
 // The first 2000 characters or so, each run of whitespace and control characters as one space.
 std::string make_head(std::string_view text);
 

@@ -1,0 +1,42 @@
+#include "ruze-content/extract/markup_syntax.h"
+
+#include <algorithm>
+
+namespace ruze::content::markup {
+namespace {
+
+// The first `size` bytes, or all there are. The `skipped` bytes after them go as well.
+std::string_view take(std::string_view& rest, size_t size, size_t skipped = 0) {
+  const std::string_view taken = rest.substr(0, size);
+  rest.remove_prefix(std::min(taken.size() + skipped, rest.size()));
+  return taken;
+}
+
+}  // namespace
+
+std::string_view take_text(std::string_view& rest) { return take(rest, rest.find('<')); }
+
+std::string_view take_section(std::string_view& rest, std::string_view start,
+                              std::string_view end) {
+  rest.remove_prefix(start.size());
+  return take(rest, rest.find(end), end.size());
+}
+
+std::string_view take_tag(std::string_view& rest) {
+  rest.remove_prefix(1);
+  size_t end = 0;
+  for (; end < rest.size() && rest[end] != '>'; ++end) {
+    if (rest[end] != '"' && rest[end] != '\'') continue;
+    end = rest.find(rest[end], end + 1);
+    if (end == std::string_view::npos) break;
+  }
+  return take(rest, end, 1);
+}
+
+std::string_view take_word(std::string_view& rest, std::string_view other_ends) {
+  const auto end = std::ranges::find_if(
+      rest, [&](char c) { return (c <= ' ' && SPACES.contains(c)) || other_ends.contains(c); });
+  return take(rest, end - rest.begin());
+}
+
+}  // namespace ruze::content::markup

@@ -1,0 +1,137 @@
+#include "ruze-content/extract/office.h"
+
+#include <algorithm>
+
+#include "ruze-base/ascii.h"
+#include "ruze-base/log.h"
+#include "ruze-base/strings.h"
+#include "ruze-content/extract/text.h"
+#include "ruze-content/extract/workbook.h"
+#include "ruze-content/extract/xml_text.h"
+
+namespace ruze::content::office {
+namespace {
+
+using zip::ZipArchive;
+using zip::ZipEntry;
+using Parts = std::vector<const ZipEntry*>;
+
+constexpr log::Target LOG{"rozi_rorodoz::office"};
+constexpr std::string_view XML_SUFFIX = ".xml";
+
+// Parts without a number sort last.
+uint64_t part_number(std::string_view name, size_t pattern_size) {
+  const std::string_view rest = name.substr(pattern_size);
+  const std::string_view digits(rest.begin(), std::ranges::find_if_not(rest, ascii::is_digit));
+  return parse_number<uint64_t>(digits).value_or(UINT64_MAX);
+}
+
+// The XML parts named `pattern` and a number, slide2 before slide10. These are the entries
+// themselves: looking each up by name would take hours in an archive of nothing but parts.
+Parts numbered_parts(const ZipArchive& archive, std::string_view pattern) {
+  Parts parts;
+  for (const ZipEntry& entry : archive.entries) {
+    const std::string_view name = entry.name;
+    if (ascii::starts_with_ignoring_case(name, pattern) &&
+        ascii::equals_ignoring_case(name.substr(name.size() - XML_SUFFIX.size()), XML_SUFFIX) &&
+        !name.substr(pattern.size()).contains('/')) {
+      parts.push_back(&entry);
+    }
+  }
+  std::ranges::stable_sort(parts, {}, [&](const ZipEntry* entry) {
+    return std::pair(part_number(entry->name, pattern.size()), std::string_view(entry->name));
+  });
+  // As everywhere, a name that several members have stands for the first of them.
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i]->name == parts[i - 1]->name) parts[i] = parts[i - 1];
+  }
+  return parts;
+}
+
+Result<> append_xml_part(ZipArchive& archive, const ZipEntry& part, const xml::XmlRules& rules,
+                         std::string& out) {
+  if (is_full(out)) return {};
+  const std::string bytes = TRY(zip::read_entry(archive, part));
+  text::push_break(out, '\n');
+  xml::xml_to_text(rules, bytes, out);
+  return {};
+}
+
+void append_readable_parts(ZipArchive& archive, const Parts& parts, const xml::XmlRules& rules,
+                           std::string_view format, std::string& out) {
+  for (const ZipEntry* part : parts) {
+    const Result<> appended = append_xml_part(archive, *part, rules, out);
+    if (!appended) LOG.debug("{} part {}: {}", format, part->name, appended.error());
+  }
+}
+
+const ZipEntry* find_main_document(const ZipArchive& archive) {
+  if (const ZipEntry* usual = zip::find_entry(archive.entries, "word/document.xml")) return usual;
+  const auto found = std::ranges::find_if(archive.entries, [](const ZipEntry& entry) {
+    return entry.name.starts_with("word/document") && entry.name.ends_with(XML_SUFFIX);
+  });
+  return found == archive.entries.end() ? nullptr : &*found;
+}
+
+Parts secondary_docx_parts(const ZipArchive& archive) {
+  Parts parts = numbered_parts(archive, "word/header");
+  std::ranges::copy(numbered_parts(archive, "word/footer"), std::back_inserter(parts));
+  for (const char* name : {"word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"}) {
+    if (const ZipEntry* part = zip::find_entry(archive.entries, name)) parts.push_back(part);
+  }
+  return parts;
+}
+
+}  // namespace
+
+Result<std::string> extract_docx(ZipArchive& archive) {
+  const ZipEntry* document = find_main_document(archive);
+  if (!document) return fail("docx: word/document.xml missing");
+  std::string out;
+  TRY(append_xml_part(archive, *document, xml::DOCX_RULES, out));
+  append_readable_parts(archive, secondary_docx_parts(archive), xml::DOCX_RULES, "docx", out);
+  return out;
+}
+
+Result<std::string> extract_pptx(ZipArchive& archive) {
+  const Parts slides = numbered_parts(archive, "ppt/slides/slide");
+  if (slides.empty()) return fail("pptx: no slides");
+  const Parts notes = numbered_parts(archive, "ppt/notesSlides/notesSlide");
+  std::string out;
+  append_readable_parts(archive, slides, xml::PPTX_RULES, "pptx", out);
+  append_readable_parts(archive, notes, xml::PPTX_RULES, "pptx", out);
+  return out;
+}
+
+Result<std::string> extract_xlsx(ZipArchive& archive) {
+  SharedStrings shared;
+  if (const ZipEntry* part = zip::find_entry(archive.entries, "xl/sharedStrings.xml")) {
+    shared = read_shared_strings(TRY(zip::read_entry(archive, *part)));
+  }
+  const Parts sheets = numbered_parts(archive, "xl/worksheets/sheet");
+  if (sheets.empty()) return fail("xlsx: no worksheets");
+  std::string out;
+  for (const ZipEntry* sheet : sheets) {
+    if (is_full(out)) break;
+    const Result<std::string> bytes = zip::read_entry(archive, *sheet);
+    if (!bytes) {
+      if (zip::is_total_cap_error(bytes.error())) return fail(bytes.error());
+      LOG.debug("xlsx sheet {}: {}", sheet->name, bytes.error());
+      continue;
+    }
+    text::push_break(out, '\n');
+    append_sheet(*bytes, shared, out);
+  }
+  return out;
+}
+
+Result<std::string> extract_odf(ZipArchive& archive) {
+  constexpr std::string_view CONTENT = "content.xml";
+  const ZipEntry* content = zip::find_entry(archive.entries, CONTENT);
+  if (!content) return fail("zip: no entry {}", CONTENT);
+  std::string out;
+  TRY(append_xml_part(archive, *content, xml::ODF_RULES, out));
+  return out;
+}
+
+}  // namespace ruze::content::office

@@ -1,0 +1,34 @@
+// The stream filters that can stand between a file and its text. Damaged data gives what was
+// decoded up to the damage, and no output is longer than `MAX_DECODED_SIZE`. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ruze-content/extract/limits.h"
+
+namespace ruze::content::pdf {
+
+inline constexpr size_t MAX_DECODED_SIZE = 64 * MIB;
+
+struct FilterParams {
+  int64_t predictor = 1;
+  int64_t colors = 1;
+  int64_t bits_per_component = 8;
+  int64_t columns = 1;
+  int64_t early_change = 1;
+};
+
+// With or without a zlib header, sound or not. Nothing when not a byte could be decoded.
+std::optional<std::string> decode_flate(std::string_view input);
+std::string decode_lzw(std::string_view input, bool early_change);
+std::string decode_ascii85(std::string_view input);
+std::string decode_ascii_hex(std::string_view input);
+std::string decode_run_length(std::string_view input);
+
+// Undoes the PNG row filters, if the parameters ask for them.
+std::string apply_predictor(std::string data, const FilterParams& params);
+
+}  // namespace ruze::content::pdf

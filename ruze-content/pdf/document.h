@@ -1,0 +1,87 @@
+// One PDF file while it is being read: its objects by number, and the budgets that keep a hostile
+// file from taking unbounded time or memory. A document belongs to one thread.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ruze-base/stop_flag.h"
+#include "ruze-content/extract/limits.h"
+#include "ruze-content/pdf/object.h"
+
+namespace ruze::content::pdf {
+
+// Parses objects until a total is spent. Objects may overlap, so without a total a small file could
+// have one huge object parsed a million times over.
+class ParseBudget {
+ public:
+  // Enough for every byte of the file once, and for what real object streams hold.
+  explicit ParseBudget(size_t file_size) : bytes_(file_size + 256 * MIB) {}
+
+  // The object with which `source` starts; the null object once the budget is spent.
+  PdfObject parse(std::string_view source, const StopFlag& stop);
+
+ private:
+  size_t bytes_;
+  size_t elements_ = 6'000'000;
+};
+
+class PdfDocument {
+ public:
+  // Borrows `bytes`.
+  PdfDocument(std::string_view bytes, StopFlag stop)
+      : bytes_(bytes), stop_(std::move(stop)), budget_(bytes.size()) {}
+
+  std::string_view bytes() const { return bytes_; }
+  const StopFlag& stop() const { return stop_; }
+  bool stopped() const { return stop_.requested(); }
+
+  // Defines, or defines anew, the object with which `source` starts. It is parsed only when it is
+  // asked for, which most of a file's links, bookmarks and structure tags never are.
+  void define(uint32_t number, std::string_view source);
+  void define(uint32_t number, PdfStream stream);
+  PdfObject parse(std::string_view source) { return budget_.parse(source, stop_); }
+  // Keeps the decoded bytes of an object stream, as the source of its members.
+  std::string_view keep(std::string bytes) { return kept_.emplace_back(std::move(bytes)); }
+
+  bool has(uint32_t number) const { return objects_.contains(number); }
+  size_t object_count() const { return objects_.size(); }
+  // In ascending order.
+  std::vector<uint32_t> object_numbers() const;
+  // The streams whose Type is `type`, in file order.
+  std::vector<const PdfObject*> streams_of_type(std::string_view type) const;
+
+  // What these return lasts as long as the document. What is missing is the null object.
+  const PdfObject& object(uint32_t number);
+  const PdfObject& resolve(const PdfObject& object);
+  // The value of `key` in a dictionary or stream, both of them resolved.
+  const PdfObject& resolve(const PdfObject& dictionary, std::string_view key) {
+    return resolve(resolve(dictionary)[key]);
+  }
+
+  // All decoded streams together have a budget.
+  bool may_decode() const { return decoded_total_ < MAX_DECODED_TOTAL; }
+  // False when these bytes go beyond it.
+  bool count_decoded(size_t size) { return (decoded_total_ += size) <= MAX_DECODED_TOTAL; }
+
+ private:
+  static constexpr uint64_t MAX_DECODED_TOTAL = 1024 * MIB;
+
+  struct Slot {
+    std::string_view unparsed;  // empty once `object` stands for it
+    PdfObject object;
+  };
+
+  std::string_view bytes_;
+  StopFlag stop_;
+  ParseBudget budget_;
+  // Not hashed: the file chooses the numbers, and could make them all collide.
+  std::map<uint32_t, Slot> objects_;
+  std::deque<std::string> kept_;
+  uint64_t decoded_total_ = 0;
+};
+
+}  // namespace ruze::content::pdf

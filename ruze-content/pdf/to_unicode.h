@@ -1,0 +1,68 @@
+// A font's character map: how a string is cut into codes, and the text of each. Once it is parsed,
+// any thread may read it.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ruze-content/pdf/parser.h"
+
+namespace ruze::content::pdf {
+
+// About what one entry of a std::map takes, for the estimates of a font's memory.
+inline constexpr size_t MAP_NODE_SIZE = 64;
+
+// One to four bytes of a shown string, which stand for one glyph.
+struct Code {
+  uint32_t size;
+  uint32_t value;  // big-endian
+
+  static Code of(std::string_view bytes);
+  auto operator<=>(const Code&) const = default;
+};
+
+class ToUnicodeMap {
+ public:
+  ToUnicodeMap() = default;
+  // Whatever cannot be understood is passed over.
+  ToUnicodeMap(std::string_view cmap, const StopFlag& stop);
+
+  bool empty() const { return mappings_.empty(); }
+  // The size of the code with which `bytes` start, if the map can tell.
+  std::optional<size_t> code_size(std::string_view bytes) const;
+  // UTF-8, and possibly empty.
+  std::optional<std::string_view> text_of(Code code) const;
+
+  // Roughly, in bytes.
+  size_t memory_size() const;
+
+ private:
+  static constexpr size_t MAX_CODE_SIZE = 4;
+
+  struct CodespaceRange {
+    Code low, high;
+    bool contains(std::string_view bytes) const;
+  };
+  struct Slice {
+    uint32_t start, size;
+  };
+
+  static std::optional<Code> code_of(const PdfObject& operand);
+  bool full() const;
+  void insert(Code code, std::string_view text);
+  void add_codespace_range(const PdfObject& low, const PdfObject& high);
+  void add_char(const PdfObject& source, const PdfObject& destination);
+  void add_range(const PdfObject& low, const PdfObject& high, const PdfObject& destination);
+
+  std::vector<CodespaceRange> codespace_;
+  std::bitset<MAX_CODE_SIZE + 1> code_sizes_;  // of the mapped codes
+  std::map<Code, Slice> mappings_;             // into `texts_`
+  std::string texts_;
+};
+
+}  // namespace ruze::content::pdf

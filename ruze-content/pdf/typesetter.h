@@ -1,0 +1,67 @@
+// Turns shown strings into text. A page has no spaces or line ends of its own, only positions: the
+// gap between the end of one string and the start of the next says which of them belongs there. On
+// the document's thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ruze-content/pdf/font.h"
+#include "ruze-content/pdf/matrix.h"
+
+namespace ruze::content::pdf {
+
+// The text of a whole document, while it grows.
+struct TextOutput {
+  size_t cap;
+  std::string text;
+
+  bool full() const { return text.size() >= cap; }
+};
+
+// Where the next glyph goes.
+struct Placement {
+  Matrix ctm;
+  Matrix text_matrix;
+  Matrix line_matrix;
+};
+
+struct TextStyle {
+  std::shared_ptr<const PdfFont> font;
+  double font_size = 12;
+  double character_spacing = 0;
+  double word_spacing = 0;
+  double leading = 0;
+  double horizontal_scaling = 1;  // a factor
+};
+
+class Typesetter {
+ public:
+  Typesetter(TextOutput& output, const StopFlag& stop) : output_(output), stop_(stop) {}
+
+  void start_line(const Matrix& matrix) { placement.text_matrix = placement.line_matrix = matrix; }
+  // Relative to the start of the current line.
+  void move_line(double x, double y);
+  void next_line() { move_line(0, -style.leading); }
+
+  void show_text(std::string_view bytes);
+  // Moves back by thousandths of the font size, as between the strings of an array.
+  void adjust(double amount);
+
+  Placement placement;
+  TextStyle style;
+
+ private:
+  Point position() const;
+  void advance(double distance);
+  void separate_from(Point previous_end);
+  void push_code(Code code);
+
+  TextOutput& output_;
+  const StopFlag& stop_;
+  std::optional<Point> previous_end_;
+};
+
+}  // namespace ruze::content::pdf
