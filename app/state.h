@@ -30,6 +30,9 @@
 
 namespace ruze::app {
 
+// How often the threads that wait for long look at their stop flags.
+inline constexpr std::chrono::milliseconds SLEEP_STEP(250);
+
 // A started volume worker. Its threads are never joined: they end when they see `stop`.
 struct VolumeWorker {
   std::string key;  // says how the root is indexed; when that changes, the worker is replaced
@@ -93,9 +96,10 @@ struct AppState : std::enable_shared_from_this<AppState> {
   void record_history();
 
   IndexStatus status_snapshot() const;
-  // Lets `update` change the root's status, which is created when it is missing.
-  void update_volume_status(std::string_view root,
-                            const std::function<void(VolumeStatus&)>& update);
+  // Lets `update` change the root's status, which is created when it is missing. A worker that was
+  // stopped changes nothing, and so never brings back the status of a volume that was removed.
+  void update_volume_status(std::string_view root, const std::function<void(VolumeStatus&)>& update,
+                            const StopFlag& worker_stop = {});
   // Copies the entry counts from the index.
   void refresh_volume_status();
 

@@ -16,18 +16,15 @@ Result<bool> save_index_now(AppState& state);
 // lock itself would hold back every search behind it until the file was written.
 class IndexChange {
  public:
-  explicit IndexChange(AppState& state);
+  explicit IndexChange(AppState& state)
+      : no_save_(state.saved_generation.lock()), index_(state.index.write()) {}
 
   core::Index& operator*() const { return *index_; }
   core::Index* operator->() const { return &*index_; }
 
-  // Says that what was changed under this lock is no reason for a save.
-  void needs_no_save();
-
  private:
-  Guarded<uint64_t>::Guard saved_generation_;
+  Guarded<uint64_t>::Guard no_save_;
   RwGuarded<core::Index>::Writer index_;
-  bool was_saved_;
 };
 
 }  // namespace ruze::app

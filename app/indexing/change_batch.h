@@ -1,0 +1,23 @@
+// Applying a batch of changes to the index, and noting what they mean for the content index. Any
+// thread that holds the index's write lock.
+#pragma once
+
+#include <span>
+
+#include "app/indexing/content_config.h"
+#include "app/indexing/content_handoff.h"
+#include "ruze-core/index/index.h"
+#include "ruze-fs/usn/change.h"
+#include "ruze-fs/watch/change.h"
+
+namespace ruze::app {
+
+// From a change journal.
+ContentChanges apply_usn_batch(core::Index& index, core::VolumeId volume,
+                               std::span<const fs::UsnChange> batch, const ContentConfig& config);
+
+// From a directory watcher. An overflow is the caller's matter.
+ContentChanges apply_change_batch(core::Index& index, std::span<const fs::FsChange> batch,
+                                  const ContentConfig& config);
+
+}  // namespace ruze::app

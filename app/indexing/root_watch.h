@@ -1,0 +1,49 @@
+// The directory watcher of a walked drive, as its worker sees it. The watcher's thread and the
+// worker's share it.
+//
+// A walk sees each folder at another moment, so its commit may lack changes that were made while it
+// ran. The watcher therefore starts first, and what it reports during a walk is applied (again)
+// right after the commit.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/indexing/volume_job.h"
+#include "ruze-base/channel.h"
+#include "ruze-fs/watch/change.h"
+
+namespace ruze::app {
+
+class RootWatch : public std::enable_shared_from_this<RootWatch> {
+ public:
+  explicit RootWatch(VolumeJob job) : job_(std::move(job)) {}
+
+  // Starts the watcher's thread, which ends when the worker is stopped, and waits until it watches.
+  Result<> start();
+  // The watcher's way in.
+  void receive(const std::vector<fs::FsChange>& batch);
+
+  void begin_walk();
+  // With the index still locked from the commit.
+  void replay_after_commit(core::Index& index);
+  void end_walk();
+
+  // Whether events were lost since the last walk began.
+  bool needs_walk() const { return needs_walk_; }
+  // Sets the volume's status to "watching", or to the reason why it is not.
+  void report_status() const;
+
+ private:
+  void dir_watcher_main();
+
+  const VolumeJob job_;
+  Channel<bool> watching_;  // carries nothing: it is closed once the watcher watches
+  std::atomic<bool> needs_walk_ = false;
+  std::atomic<bool> panicked_ = false;
+  Guarded<std::optional<std::vector<fs::FsChange>>> seen_during_walk_;  // none between walks
+};
+
+}  // namespace ruze::app

@@ -1,0 +1,111 @@
+#include "app/indexing/walk_mode.h"
+
+#include "app/indexing/tests/fixture.h"
+#include "ruze-platform/file.h"
+
+namespace ruze::app {
+namespace {
+
+using Kind = fs::FsChange::Kind;
+using test::eventually;
+
+class Walking : public WorkerFixture {
+ protected:
+  void TearDown() override {
+    watch.reset();
+    WorkerFixture::TearDown();
+  }
+  void start_watching() {
+    start_worker([job = job_for(root), shared = watch] { (void)walk_and_watch(job, shared); });
+  }
+
+  const std::string root = dir / R"(disk\)";
+  std::shared_ptr<RootWatch> watch = std::make_shared<RootWatch>(job_for(root));
+};
+
+TEST_F(Walking, WhatChangesBetweenTheFirstWalkAndItsCommitIsSeen) {
+  const std::string removed = dir.write(R"(disk\removed)");
+  {
+    const IndexChange holds_back_the_commit(*state);
+    start_watching();
+    ASSERT_TRUE(eventually([&] { return volume().scanned == 1; }));
+    test::ok(platform::remove_file(removed));
+    dir.write(R"(disk\created)");
+  }
+  EXPECT_TRUE(eventually([&] { return indexed(root + "created") && !indexed(removed); }));
+}
+
+TEST_F(Walking, LostEventsLeadToOneMoreWalkWhoseCommitUndoesNothing) {
+  const std::string old_file = dir.write(R"(disk\old)");
+  start_watching();
+  ASSERT_TRUE(reaches(VolumeState::Watching));
+  watch->receive({{Kind::Overflow}, {Kind::Upsert, root + "before the walk"}});
+  watch->receive({{Kind::Overflow}});
+  EXPECT_TRUE(indexed(root + "before the walk"));
+  {
+    // None of these changes is on the disk, as if the walk had passed their folder already.
+    const auto holds_back_the_walk = state->settings.write();
+    pass_exactly(2s);
+    watch->receive({{Kind::Remove, old_file}, {Kind::Upsert, root + "during the walk"}});
+    EXPECT_TRUE(indexed(root + "during the walk"));
+  }
+  ASSERT_TRUE(reaches(VolumeState::Watching));
+  EXPECT_FALSE(indexed(root + "before the walk"));
+  EXPECT_TRUE(indexed(root + "during the walk"));
+  EXPECT_FALSE(indexed(old_file));
+
+  await_sleep();
+  clock.advance(1h);
+  await_sleep();
+  EXPECT_EQ(times_logged("watcher lost events, walking again"), 1);
+}
+
+TEST_F(Walking, AVolumeThatAJournalMayGoOnWithIsNotTouchedUntilItIsReplaced) {
+  dir.write(R"(disk\file)");
+  test::ok(commit_scan(*IndexChange(*state), {root, core::VolumeKind::Ntfs}, "[7,40]"));
+  watch->receive({{Kind::Upsert, root + "file"}});
+  EXPECT_FALSE(indexed(root + "file"));
+
+  test::ok(walk_once(job_for(root)));
+  EXPECT_TRUE(indexed(root + "file"));
+  EXPECT_EQ(state->index.read()->volume(0)->state, "");
+  EXPECT_EQ(volume().state, VolumeState::Ready);
+  EXPECT_EQ(volume().progress, 1);
+}
+
+TEST_F(Walking, ProgressIsMeasuredAgainstTheLastCountAndAStoppedWalkCommitsNothing) {
+  for (const char* name : {R"(disk\a)", R"(disk\b)"}) dir.write(name);
+  state->update_volume_status(root, [](VolumeStatus& status) { status.entries = 1; });
+  {
+    const IndexChange holds_back_the_commit(*state);
+    start_worker([&] { walk_share(job_for(root), 5min); });
+    ASSERT_TRUE(eventually([&] { return volume().scanned == 2; }));
+    stop.request();
+  }
+  join_worker();
+  EXPECT_EQ(volume().progress, 0.99);
+  EXPECT_EQ(volume().state, VolumeState::Scanning);
+  EXPECT_EQ(state->index.read()->generation(), 0);
+}
+
+TEST_F(Walking, AShareIsTriedAtEveryIntervalAndKeepsItsFilesWhileItIsAway) {
+  start_worker([&] { walk_share(job_for(root), 5min); });
+  ASSERT_TRUE(reaches(VolumeState::Error));
+  EXPECT_THAT(*volume().error, testing::StartsWith("cannot read " + root + ": "));
+  EXPECT_TRUE(log.contains(root + ": walk failed: " + *volume().error));
+
+  const std::string file = dir.write(R"(disk\file)");
+  pass_exactly(5min);
+  ASSERT_TRUE(reaches(VolumeState::Ready));
+  EXPECT_EQ(volume().error, std::nullopt);
+  EXPECT_EQ(volume().kind, core::VolumeKind::Smb);
+  EXPECT_EQ(volume().entries, 2);
+
+  test::ok(platform::rename(dir / "disk", dir / "away"));
+  pass_exactly(5min);
+  ASSERT_TRUE(reaches(VolumeState::Error));
+  EXPECT_TRUE(indexed(file));
+}
+
+}  // namespace
+}  // namespace ruze::app

@@ -1,0 +1,37 @@
+// Everything that happens on a schedule, looked at ten times a second: telling the page of changes,
+// saving the index, syncing the content index. It belongs to one thread.
+#pragma once
+
+#include <optional>
+
+#include "app/state.h"
+
+namespace ruze::app {
+
+// Reads the time zone afresh, for the dates in queries. Any thread.
+void refresh_utc_offset();
+
+class Ticker {
+ public:
+  // `announced` is the index generation that the page has been told of.
+  Ticker(AppState& state, uint64_t announced);
+
+  // Until the application shuts down.
+  void run();
+  void tick();
+
+ private:
+  void announce_changes(platform::Instant now);
+  void save_periodically(platform::Instant now);
+  void serve_content_sync(platform::Instant now);
+  void send_status(platform::Instant now);
+
+  AppState& state_;
+  uint64_t last_generation_;
+  std::optional<platform::Instant> pending_since_;  // the first change not yet announced
+  bool counts_changed_ = false;                     // since the last status sent from here
+  platform::Instant last_change_, last_status_, last_offset_, last_save_;
+  std::optional<platform::Instant> last_sync_;
+};
+
+}  // namespace ruze::app
