@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/commands/result_store.h"
+#include "app/commands/suggest/extension_cache.h"
 #include "app/indexing/content_config.h"
 #include "app/settings/settings.h"
 #include "app/settings/settings_file.h"
@@ -61,6 +62,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   RwGuarded<core::Index> index;  // written through `IndexChange`
   RwGuarded<Settings> settings;
   ResultStore results;
+  ExtensionCache ext_cache;
 
   // These two by the lower-cased root.
   Guarded<std::map<std::string, VolumeStatus>> volume_status;

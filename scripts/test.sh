@@ -49,7 +49,7 @@ prepare_tests() {
   need_packages "${TEST_PACKAGES[@]}"
   need_display
   PRESET=$1
-  export DUVORO_SOURCE=$ROOT
+  export DUVORO_SOURCE=$ROOT GTEST_BRIEF=1
   export UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
   case $1 in
     linux) PRESET=sanitize ;;

@@ -6,18 +6,20 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "ruze-base/guarded.h"
 #include "ruze-base/stop_flag.h"
+#include "ruze-core/index/entry.h"
 
 namespace ruze::app {
 
+using Snippets = std::unordered_map<core::EntryId, std::string>;
+
 // One search's result. It never changes once it is stored.
 struct ResultSet {
-  std::string query;                                   // as the page sent it
-  std::vector<uint32_t> ids;                           // in display order
-  std::unordered_map<uint32_t, std::string> snippets;  // by entry id
+  std::string query;   // as the page sent it
+  core::EntryIds ids;  // in display order
+  Snippets snippets;
   uint64_t gen = 0;
 };
 
