@@ -5,6 +5,8 @@
 
 #include "ruze-base/ascii.h"
 #include "ruze-base/strings.h"
+#include "ruze-base/utf.h"
+#include "ruze-platform/path.h"
 
 namespace ruze::content::office {
 namespace {
@@ -36,6 +38,14 @@ std::unordered_map<std::string_view, DocKind> kinds_by_extension() {
 }
 
 }  // namespace
+
+std::string_view file_ext(std::string_view path) {
+  const std::string_view name = platform::file_name(path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  const std::string_view extension = name.substr(dot + 1);
+  return is_valid_utf8(extension) ? extension : std::string_view();
+}
 
 std::optional<DocKind> doc_kind(std::string_view extension) {
   static const auto kinds = kinds_by_extension();

@@ -11,6 +11,9 @@ enum class DocKind : uint8_t { Docx, Pptx, Xlsx, OpenDocument, Pdf, Rtf, Html, X
 
 namespace office {
 
+// What follows the last dot of the file's name. Empty for "notes" and for ".profile".
+std::string_view file_ext(std::string_view path);
+
 // Leading dots and the case of ASCII letters make no difference.
 std::optional<DocKind> doc_kind(std::string_view extension);
 

@@ -11,7 +11,6 @@
 #include "ruze-content/extract/text.h"
 #include "ruze-content/pdf/worker.h"
 #include "ruze-platform/file.h"
-#include "ruze-platform/path.h"
 
 namespace ruze::content::office {
 namespace {
@@ -20,14 +19,6 @@ constexpr size_t MAX_FILE_SIZE = 1024 * MIB;
 constexpr size_t MARKUP_PREFIX_SIZE = 64 * MIB;
 // Enough UTF-16 for a full text, with its byte-order mark.
 constexpr size_t TEXT_PREFIX_SIZE = 2 * MAX_TEXT_SIZE + 4;
-
-std::string_view extension_of(std::string_view path) {
-  const std::string_view name = platform::file_name(path);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  const std::string_view extension = name.substr(dot + 1);
-  return is_valid_utf8(extension) ? extension : std::string_view();
-}
 
 Result<std::string> read_file_capped(std::string_view path) {
   const uint64_t size = TRY(platform::file_info(path)).size;
@@ -77,7 +68,7 @@ Result<std::string> convert(DocKind kind, std::string bytes, const StopFlag& can
 }  // namespace
 
 Result<std::string> extract_text(std::string_view path, const StopFlag& cancel) {
-  const std::string_view extension = extension_of(path);
+  const std::string_view extension = file_ext(path);
   const std::optional<DocKind> kind = doc_kind(extension);
   if (!kind) return fail("unsupported file type: .{}", extension);
   return extract_from_bytes(*kind, TRY(read_document(path, *kind)), cancel);

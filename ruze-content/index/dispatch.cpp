@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "ruze-platform/path.h"
+#include "ruze-content/extract/doc_kind.h"
 
 namespace ruze::content::indexer {
 namespace {
@@ -36,12 +36,6 @@ std::vector<Offer> latest_offers(std::vector<ContentCandidate> items) {
     offers[place->second].doc = std::move(item);
   }
   return offers;
-}
-
-bool can_extract(std::string_view key) {
-  const std::string_view name = platform::file_name(key);
-  const size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && office::doc_kind(name.substr(dot + 1));
 }
 
 // Whether the database holds this version and will go on holding it. A file that was moved away
@@ -104,7 +98,7 @@ void dispatch_candidates(Shared& shared, Candidates request) {
   std::vector<Offer> wanted;
   for (Offer& offer : latest_offers(std::move(request.items))) {
     if (request.roots) seen.insert(offer.key);
-    if (!can_extract(offer.key)) continue;
+    if (!office::doc_kind(office::file_ext(offer.key))) continue;
     if (offer.doc.size > shared.max_bytes) {
       too_large.insert(std::move(offer.key));
     } else {
