@@ -22,7 +22,8 @@ export function showTip(entry: Entry, folderSize: number, clientX: number, clien
   const tip = byId("du-tip");
   const figures = [formatSize(entry.size), formatPercent(entry.size, folderSize)];
   if (entry.isDir) figures.push(translate("du.tipFolder"));
-  tip.replaceChildren(el("b", { text: entry.path }), el("span", { text: figures.join(" · ") }));
+  const steps = entry.path.split(/(?<=\\)/).flatMap((step) => [step, el("wbr")]);
+  tip.replaceChildren(el("b", {}, ...steps), el("span", { text: figures.join(" · ") }));
   tip.hidden = false;
   const area = byId("du-map").getBoundingClientRect();
   tip.style.left = `${tipStart(clientX - area.left, OFFSET.x, tip.offsetWidth, area.width)}px`;

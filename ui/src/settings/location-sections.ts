@@ -140,6 +140,7 @@ function shareCard(editor: Editor, share: SmbShare, i: number): HTMLElement {
       value: share.rescan_minutes,
       max: MAX_RESCAN_MINUTES,
       "aria-label": translate("set.rescanAria"),
+      "aria-invalid": editor.errors.get(`smb-${i}`) === "val.rescan" && "true",
     },
     (value) => (share.rescan_minutes = value),
   );
