@@ -1,6 +1,7 @@
 #include "app/updater/client/client.h"
 
 #include "app/updater/client/staging.h"
+#include "ruze-platform/file.h"
 
 namespace ruze::app::updater {
 namespace {
@@ -43,6 +44,12 @@ Result<> UpdateClient::apply_after_exit(const Release& release, Restart restart)
     if (const auto lock = installation_.lock()) (void)unstage(installation_);
   }
   return with_context(started, "release {} does not start", release.version.text());
+}
+
+std::optional<std::string> UpdateClient::last_error() const {
+  Result<std::string> text = platform::read_file(installation_.last_error());
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace ruze::app::updater

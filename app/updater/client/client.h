@@ -30,6 +30,9 @@ class UpdateClient {
   // Has the downloaded release installed as soon as this process has ended.
   Result<> apply_after_exit(const Release& release, Restart restart) const;
 
+  // Why that failed the last time, if it did.
+  std::optional<std::string> last_error() const;
+
  private:
   Source source_;
   Installation installation_;

@@ -37,6 +37,7 @@ Result<> await_ready(const Installation& installation, platform::Process& update
 Result<platform::FileLock> take_over(const Installation& installation, ProcessId program) {
   platform::FileLock lock = TRY(installation.lock());
   if (!is_staged(installation)) return fail("no release is staged");
+  (void)platform::remove_file(installation.last_error());
   TRY(platform::write_file(installation.ready_sign(), ""));
   if (!TRY(platform::wait_for_process(program, EXIT_TIMEOUT))) {
     return fail("the program did not end");
@@ -45,16 +46,20 @@ Result<platform::FileLock> take_over(const Installation& installation, ProcessId
 }
 
 Result<> apply_after(const Installation& installation, ProcessId program, Restart restart) {
+  // The updater has neither a window nor a log: the program reports this at its next start.
+  const auto noted = [&]<class T>(Result<T> result) {
+    if (!result) (void)platform::write_file(installation.last_error(), result.error().full());
+    return result;
+  };
   Result<> applied;
   {
-    const platform::FileLock lock = TRY(take_over(installation, program));
-    (void)platform::remove_file(installation.last_error());
-    applied = swap_in(installation);
+    const platform::FileLock lock = TRY(noted(take_over(installation, program)));
+    applied = noted(swap_in(installation));
   }
   // After a failure too: the user is waiting for the window to come back.
   if (restart == Restart::Yes) {
-    const auto started = platform::Process::spawn(installation.program(), {});
-    if (applied && !started) return fail(started.error().context("cannot restart the program"));
+    TRY(noted(with_context(platform::Process::spawn(installation.program(), {}),
+                           "cannot restart the program")));
   }
   return applied;
 }
@@ -66,10 +71,7 @@ Result<> run_updater(const std::vector<std::string>& arguments) {
       std::ranges::count(arguments, RESTART_OPTION) ? Restart::Yes : Restart::No;
   const std::string executable = TRY(platform::current_executable());
   const Installation installation = TRY(Installation::around_updater(executable));
-
-  const Result<> applied = apply_after(installation, *program, restart);
-  if (!applied) (void)platform::write_file(installation.last_error(), applied.error().full());
-  return applied;
+  return apply_after(installation, *program, restart);
 }
 
 // The updater cannot delete itself. What is still in use now goes at a later start.
