@@ -1,0 +1,17 @@
+// The thread "update-check", which looks for a new release now and then and tells the page.
+#pragma once
+
+#include "app/state.h"
+#include "app/updater/updater.h"
+
+namespace ruze::app::updater {
+
+// Starts the thread, which nobody joins. It first logs why the last update failed after the
+// program's exit, if it did. Any thread.
+void start_update_check(AppState& state);
+
+// The schedule, on the state's clock. It returns at shutdown, or on finding that the program
+// is not an installed copy.
+void update_check_loop(const AppState& state, Updater& updater);
+
+}  // namespace ruze::app::updater
