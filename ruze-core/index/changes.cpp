@@ -82,7 +82,7 @@ bool Index::upsert_path(std::string_view path, const EntryMeta& meta) {
   EntryId current = volume.root_entry;
   for (const std::string_view& component : resolved->components) {
     const bool last = &component == &resolved->components.back();
-    if (const auto child = find_child(current, component)) {
+    if (const auto child = find_child_to_change(current, component)) {
       current = *child;
       if (last) update_entry(current, component, meta);
     } else {
@@ -96,13 +96,23 @@ bool Index::upsert_path(std::string_view path, const EntryMeta& meta) {
 }
 
 void Index::remove_path(std::string_view path) {
-  const std::optional<EntryId> id = lookup_path(path);
-  if (!id) return;
-  if (entry(*id).is_root()) {
+  const std::optional<ResolvedPath> resolved = resolve_root(path);
+  if (!resolved) return;
+  if (resolved->components.empty()) {
     INDEX_LOG.warn("remove_path of a volume root ignored: {}", path);
-  } else {
-    remove_subtree(*id);
+    return;
   }
+  std::optional<EntryId> current = volumes_[resolved->volume]->root_entry;
+  for (const std::string_view component : resolved->components) {
+    current = find_child_to_change(*current, component);
+    if (!current) return;
+  }
+  remove_subtree(*current);
+}
+
+std::optional<EntryId> Index::find_child_to_change(EntryId folder, std::string_view child_name) {
+  child_tables_.prepare(*this, folder);
+  return child_tables_.find(*this, folder, child_name);
 }
 
 EntryId Index::add_child(VolumeId volume_id, EntryId parent, uint64_t key, std::string_view name,
@@ -110,6 +120,7 @@ EntryId Index::add_child(VolumeId volume_id, EntryId parent, uint64_t key, std::
   const EntryId id = add_entry(volume_id, key, name, meta);
   if (id == NO_ENTRY) return NO_ENTRY;
   link_child(parent, id);
+  child_tables_.note_arrived(*this, id);
   Volume& volume = *volumes_[volume_id];
   volume.keys.insert(key, id);
   volume.note_key(key);
@@ -119,9 +130,10 @@ EntryId Index::add_child(VolumeId volume_id, EntryId parent, uint64_t key, std::
 }
 
 void Index::update_entry(EntryId id, std::string_view name, const EntryMeta& meta) {
-  if (rename_entry(id, name) || entry(id).is_dir() != meta.is_dir) {
-    caches_->name_order.lock()->note_changed(id);
-  }
+  child_tables_.note_leaving(*this, id);
+  const bool renamed = rename_entry(id, name);
+  child_tables_.note_arrived(*this, id);
+  if (renamed || entry(id).is_dir() != meta.is_dir) caches_->name_order.lock()->note_changed(id);
   set_meta(id, meta);
 }
 
@@ -138,12 +150,15 @@ void Index::move_entry(EntryId id, EntryId parent) {
     parent = volumes_[entry(id).volume]->root_entry;
     if (parent == id) return;
   }
+  child_tables_.note_leaving(*this, id);
   unlink(id);
   link_child(parent, id);
+  child_tables_.note_arrived(*this, id);
 }
 
 void Index::remove_subtree(EntryId top) {
   Volume& volume = *volumes_[entry(top).volume];
+  child_tables_.note_leaving(*this, top);
   unlink(top);
   for (std::vector<EntryId> stack{top}; !stack.empty();) {
     const EntryId id = stack.back();
@@ -153,6 +168,7 @@ void Index::remove_subtree(EntryId top) {
     if (volume.keys.find(key) == id) volume.keys.erase(key);
     volume.waiting.forget_waiting(key);
     --volume.entry_count;
+    child_tables_.note_freed(id);
     free_entry(id);
   }
   caches_->name_order.lock()->note_removed();

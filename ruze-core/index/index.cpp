@@ -40,7 +40,9 @@ void Index::remove_volume(VolumeId id) {
 
 void Index::clear_volume_entries(VolumeId id) {
   live().for_each(0, slot_count(), [&](EntryId slot) {
-    if (entry(slot).volume == id) free_entry(slot);
+    if (entry(slot).volume != id) return;
+    child_tables_.note_freed(slot);
+    free_entry(slot);
   });
   caches_->name_order.lock()->invalidate();
 }

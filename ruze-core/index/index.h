@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ruze-base/guarded.h"
+#include "ruze-core/index/child_tables.h"
 #include "ruze-core/index/name_order.h"
 #include "ruze-core/index/path_order.h"
 #include "ruze-core/index/slab.h"
@@ -115,9 +116,11 @@ class Index : public Slab {
 
   // The volume with the longest root that starts the path. Nothing when "." or ".." follows.
   std::optional<ResolvedPath> resolve_root(std::string_view path) const;
-  std::optional<EntryId> find_child(EntryId parent, std::string_view child_name) const;
+  // Readies the folder for more such lookups, since changes come in batches.
+  std::optional<EntryId> find_child_to_change(EntryId folder, std::string_view child_name);
 
   std::vector<std::optional<Volume>> volumes_;  // by id; every volume has a live root entry
+  ChildTables child_tables_;
   uint64_t generation_ = 0;
   std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };

@@ -11,6 +11,7 @@ namespace {
 
 // Up to a quarter of the order and so many more changes are patched in.
 constexpr size_t ALWAYS_PATCHED = 1024;
+constexpr size_t BISECTIONS_PER_CHUNK = 256;
 
 // Settles most comparisons of a full sort without a look at the names, which lie all over memory.
 struct NameKey {
@@ -51,9 +52,10 @@ EntryIds sorted_by_name(const Slab& slab, const BitSet& ids) {
 // Two lists in name order as one. Only the entries of `few` are ever compared.
 EntryIds merged(const Slab& slab, const EntryIds& many, const EntryIds& few) {
   const auto less = [&](EntryId a, EntryId b) { return compare_names(slab, a, b) < 0; };
-  const auto places = parallel::generate(few.size(), [&](size_t at) -> size_t {
+  const auto place_of = [&](size_t at) -> size_t {
     return at + (std::ranges::lower_bound(many, few[at], less) - many.begin());
-  });
+  };
+  const auto places = parallel::generate(few.size(), place_of, BISECTIONS_PER_CHUNK);
   EntryIds all(many.size() + few.size());
   pool::for_each_chunk(all.size(), [&](pool::Chunk chunk) {
     size_t placed = std::ranges::lower_bound(places, chunk.begin) - places.begin();

@@ -42,7 +42,7 @@ std::optional<EntryId> Index::lookup_path(std::string_view path) const {
   if (!resolved) return std::nullopt;
   std::optional<EntryId> current = volumes_[resolved->volume]->root_entry;
   for (const std::string_view component : resolved->components) {
-    current = find_child(*current, component);
+    current = child_tables_.find(*this, *current, component);
     if (!current) break;
   }
   return current;
@@ -78,14 +78,6 @@ std::optional<Index::ResolvedPath> Index::resolve_root(std::string_view path) co
     resolved->components.push_back(path.substr(piece.data() - backslashed.data(), piece.size()));
   }
   return resolved;
-}
-
-std::optional<EntryId> Index::find_child(EntryId parent, std::string_view child_name) const {
-  const std::string folded = util::fold_case(child_name);
-  for (const EntryId child : children(parent)) {
-    if (folded_name(child) == std::string_view(folded)) return child;
-  }
-  return std::nullopt;
 }
 
 }  // namespace ruze::core

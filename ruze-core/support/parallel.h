@@ -23,9 +23,9 @@ using ListOf = BigVector<std::decay_t<std::invoke_result_t<ValueAt, size_t>>>;
 
 // `value_at` of every position below `count`.
 template <class ValueAt>
-ListOf<ValueAt> generate(size_t count, ValueAt value_at) {
+ListOf<ValueAt> generate(size_t count, ValueAt value_at, size_t chunk_size = pool::CHUNK_SIZE) {
   ListOf<ValueAt> list(count);
-  pool::for_each_chunk(count, [&](pool::Chunk chunk) {
+  pool::for_each_chunk(count, chunk_size, [&](pool::Chunk chunk) {
     for (size_t at = chunk.begin; at < chunk.end; ++at) list[at] = value_at(at);
   });
   return list;

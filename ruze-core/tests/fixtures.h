@@ -14,7 +14,8 @@ namespace ruze::core::fixtures {
 using Texts = std::vector<std::string>;
 
 inline constexpr EntryMeta FOLDER{.is_dir = true};
-inline constexpr EntryMeta FILE_META{};
+inline constexpr SortKey ALL_SORT_KEYS[] = {SortKey::Name, SortKey::Path,     SortKey::Ext,
+                                            SortKey::Size, SortKey::Modified, SortKey::Created};
 
 inline VolumeId add_volume(Index& index, std::string_view root) {
   return index.commit_volume(VolumeBuilder(root, VolumeKind::Walk));

@@ -1,0 +1,33 @@
+// Finds a folder's child by name. Child lists are unsorted, so 50,000 files arriving in one folder
+// would take a billion steps under the write lock; a large folder that is changed by path therefore
+// gets a hash table of its children. Part of the index, and guarded with it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "ruze-core/index/key_map.h"
+#include "ruze-core/index/slab.h"
+
+namespace ruze::core {
+
+class ChildTables {
+ public:
+  // The first child in list order that has this name in any letter case.
+  std::optional<EntryId> find(const Slab& slab, EntryId folder, std::string_view name) const;
+
+  // Makes the folder's table, if it is large enough to need one.
+  void prepare(const Slab& slab, EntryId folder);
+
+  // Around every change of an entry's parent or name: the first before it, the second after.
+  void note_leaving(const Slab& slab, EntryId child);
+  void note_arrived(const Slab& slab, EntryId child);
+
+  void note_freed(EntryId id) { tables_.erase(id); }
+
+ private:
+  std::unordered_map<EntryId, KeyMap> tables_;  // per folder, from the hash of a folded name
+};
+
+}  // namespace ruze::core
