@@ -1,0 +1,152 @@
+// The index with five million entries. Times are in units of one thread's memmem over all folded
+// names, taken in the same run, so that the limits hold on any machine with eight processors.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/measure.h"
+#include "bench/sample_drive.h"
+#include "ruze-core/persist/persist.h"
+#include "ruze-core/search/duvoro.h"
+
+namespace ruze::bench {
+namespace {
+
+using namespace core;
+
+constexpr size_t ENTRIES = 5'000'000;
+constexpr int RUNS = 9;
+constexpr std::string_view ABSENT = "qzxjk";
+
+double resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word && word != "VmRSS:") {
+  }
+  double kibibytes = 0;
+  status >> kibibytes;
+  return kibibytes * 1024;
+}
+
+double measure_unit(const Index& index) {
+  const std::string_view last = index.folded_name(index.slot_count() - 1);
+  const std::string_view names(index.folded_name(0).data(), last.data() + last.size());
+  report("folded name, on average", double(names.size()) / ENTRIES, "bytes");
+  return median_ms(RUNS, [&] {
+    if (memmem(names.data(), names.size(), ABSENT.data(), ABSENT.size())) std::abort();
+  });
+}
+
+class CoreBench {
+ public:
+  void run() {
+    heading(fmt::format("The index with {} entries", ENTRIES));
+    VolumeBuilder builder = SampleDrive().scan(ENTRIES);
+    const double commit = time_ms([&] { index_.commit_volume(std::move(builder)); });
+    unit_ = measure_unit(index_);
+    report("U: memmem for an absent word over the folded names", unit_, "ms");
+    at_most("commit", commit, 100);
+    at_most("first name order", time_ms([&] { index_.name_order(); }), 100);
+    searches();
+    sorts();
+    changes();
+    search("size:>1mb", {.sort = SortKey::Path});
+    heading("Memory and index.bin");
+    report_at_most("resident memory, caches filled", resident_bytes() / ENTRIES, 175, "B each");
+    save_and_load();
+  }
+
+ private:
+  void at_most(std::string_view what, double milliseconds, double units) const {
+    report_at_most(what, milliseconds / unit_, units, "U");
+  }
+
+  EntryIds search(std::string_view text, const DuvoroOptions& options = {}) const {
+    return duvoro::duvoro(index_, query::parse(text).value(), options, {}, StopFlag()).value();
+  }
+
+  // Without a limit when `units` is 0.
+  void time_search(std::string_view text, double units, const DuvoroOptions& options = {},
+                   std::string_view remark = "") const {
+    size_t found = 0;
+    const double time = median_ms(RUNS, [&] { found = search(text, options).size(); });
+    const std::string what =
+        fmt::format("\"{}\"{} ({:.1f} %)", text, remark, 100.0 * found / ENTRIES);
+    units > 0 ? at_most(what, time, units) : report(what, time / unit_, "U");
+  }
+
+  void searches() const {
+    heading("Searches (and how many entries they find)");
+    for (const std::string_view text : {"e", "report", ABSENT.data(), "ext:pdf", "*.pdf", ""}) {
+      time_search(text, 1);
+    }
+    for (const char* text :
+         {"regex:^img_\\d+\\.jpg$", "regex:rep.*20[12]\\d", "regex:[a-z]+_\\d{3}\\."}) {
+      time_search(text, 3);
+    }
+    for (const char* text : {"path:node_modules", "path:qzxjk"}) time_search(text, 5);
+    for (const char* text : {"*e*a?.*", "ww:con", "size:>1mb dm:2020", "pro !ext:js;dll win|sys"}) {
+      time_search(text, 0);
+    }
+    time_search("report", 0, {.scope = {0}, .hidden = false}, ", the drive as its scope");
+    for (const char* prefix : {"s", "i", "rep", "qzx"}) {
+      at_most(fmt::format("completions of \"{}\"", prefix),
+              median_ms(RUNS, [&] { duvoro::name_completions(index_, prefix, 8); }), 1);
+    }
+  }
+
+  void sorts() const {
+    heading("Sorting 1,000,000 results again");
+    const EntryIds all = search("");
+    EntryIds ids;
+    for (size_t at = 0; at < all.size(); at += 5) ids.push_back(all[at]);
+    const std::pair<SortKey, const char*> keys[] = {
+        {SortKey::Name, "name"}, {SortKey::Path, "path"},         {SortKey::Ext, "type"},
+        {SortKey::Size, "size"}, {SortKey::Modified, "modified"}, {SortKey::Created, "created"}};
+    duvoro::sort_results(index_, ids, SortKey::Created, true);
+    for (const auto& [key, name] : keys) {
+      const auto sort = [&, key = key] {
+        EntryIds copy = ids;
+        duvoro::sort_results(index_, copy, key, false);
+      };
+      at_most(fmt::format("by {}", name), median_ms(RUNS, sort), 3);
+    }
+  }
+
+  void changes() {
+    heading("A new file and the first search after it");
+    int files = 0;
+    const auto add_file = [&] { index_.upsert_path(fmt::format("C:\\new\\file {}", ++files), {}); };
+    const auto after_change = [&](std::string_view text, SortKey key) {
+      return median_ms(RUNS, [&] {
+        add_file();
+        search(text, {.sort = key});
+      });
+    };
+    at_most("a word", after_change("report", SortKey::Name), 4);
+    at_most("a word, sorted by path", after_change("report", SortKey::Path), 4);
+    at_most("a size", after_change("size:>100mb", SortKey::Size), 4);
+    const double flood = time_ms([&] {
+      while (files < 50'000) add_file();
+      search("report");
+    });
+    report("50,000 new files in one folder, then a word", flood / unit_, "U");
+  }
+
+  void save_and_load() const {
+    const std::string path = std::filesystem::path(std::getenv("DUVORO_BENCH_DATA")) / "index.bin";
+    at_most("save", time_ms([&] { persist::save_index(index_, path).value(); }), 100);
+    Index loaded;
+    at_most("load", time_ms([&] { loaded = persist::load_index(path).value(); }), 100);
+    std::filesystem::remove(path);
+  }
+
+  Index index_;
+  double unit_ = 0;
+};
+
+}  // namespace
+}  // namespace ruze::bench
+
+int main() { ruze::bench::CoreBench().run(); }
