@@ -11,6 +11,7 @@
 #include "app/commands/settings_commands.h"
 #include "app/commands/suggest/suggest.h"
 #include "app/settings/settings_json.h"
+#include "app/updater/commands.h"
 
 namespace ruze::app {
 
@@ -137,6 +138,8 @@ constexpr std::pair<std::string_view, CommandStart> COMMANDS[] = {
     {"ext_stats", start_ext_stats},
     {"rebuild_content", without_arguments<rebuild_content>},
     {"restart_elevated", without_arguments<restart_elevated>},
+    {"check_update", without_arguments<updater::check_update>},
+    {"apply_update", without_arguments<updater::apply_update>},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/indexing/lifecycle.h"
 #include "app/startup.h"
+#include "app/updater/background_check.h"
 #include "ruze-platform/environment.h"
 #include "ruze-platform/thread.h"
 #include "tests/headless/calls.h"
@@ -19,6 +20,7 @@ Result<> run(bool elevated) {
   const auto desktop = std::make_shared<ReportingDesktop>();
   state->set_app_handle(desktop);
   TRY(app::start_indexing(*state));
+  app::updater::start_update_check(*state);
 
   Calls calls(state);
   // A thread of its own, because a command may ask for the exit while the input stays open.
