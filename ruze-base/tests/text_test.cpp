@@ -31,6 +31,11 @@ TEST(Utf, InvalidSequencesAreReplacedOneByOne) {
     EXPECT_EQ(utf8_lossy(bytes), text);
   }
   EXPECT_EQ(to_utf8(std::u16string{0xD83D, 'a', 0xDE00, 0xD83D}), "�a��");
+  EXPECT_EQ(utf16le_to_utf8({"\x00\xD8"
+                             "A\x00\x41\x01\xE9\x00\x00\xDC"
+                             "odd",
+                             11}),
+            "�AŁé�");
   EXPECT_EQ(truncate_utf8("až€", 5), "až");
 }
 

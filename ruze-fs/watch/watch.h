@@ -21,9 +21,9 @@ namespace ruze::fs::watch {
 // a folder that appeared, is removed and then upserted with all that lies below it.
 using Sink = std::function<void(std::vector<FsChange> batch)>;
 
-// Returns when `stop` is set. `on_watching` is called once, as soon as every root is either watched
-// or has failed to be (it is then tried every 2 s), and at the latest when the call ends in any
-// way. Throws when a notification thread cannot be started or panics.
+// Needs at least one root, and returns when `stop` is set. `on_watching` is called once: as soon as
+// every root is either watched or has failed to be (it is then tried every 2 s), or else when the
+// call ends, in whatever way. Throws when a notification thread cannot be started or panics.
 void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, const Sink& sink,
                 const std::function<void()>& on_watching,
                 const platform::WatchOpener& open = platform::open_change_watch,

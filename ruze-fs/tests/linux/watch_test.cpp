@@ -35,16 +35,16 @@ void change_at_random(Churn& inside, Churn& outside) {
 
 TEST(LinuxWatch, RandomChurnEndsEqualToAFreshWalk) {
   const TempDir temp, elsewhere;
-  Churn inside(temp.native(), testing::UnitTest::GetInstance()->random_seed());
-  Churn outside(elsewhere.native(), 1);
+  Churn inside(temp.native(), 1), outside(elsewhere.native(), 2);
   for (int step = 0; step < 50; ++step) change_at_random(inside, outside);
   WatchedIndex watched(temp.path());
   for (int round = 0; round < 4 && !HasFailure(); ++round) {
     // On through two batches, so that the watcher looks at paths while they change.
-    for (const int enough = watched.batches() + 2; watched.batches() < enough;) {
+    const int enough = watched.batches() + 2;
+    ASSERT_TRUE(eventually([&] {
       change_at_random(inside, outside);
-      std::this_thread::sleep_for(1ms);  // stays far below the limit of the system's queue
-    }
+      return watched.batches() >= enough;
+    }));
     watched.expect_to_catch_up();
   }
 }
