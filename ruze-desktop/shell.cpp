@@ -88,12 +88,17 @@ std::optional<std::string> browse_for_folder(Shell& shell) {
   return shell.choose_folder("Choose a folder");
 }
 
-Result<> open_url(Shell& shell, std::string_view url) {
+Result<> check_web_address(std::string_view url) {
   if (has_nul(url)) return platform::fail_on_nul();
   // The shell would just as well run a program that the text names.
   const bool is_web_address = ascii::starts_with_ignoring_case(url, "https://") ||
                               ascii::starts_with_ignoring_case(url, "http://");
   if (!is_web_address) return fail("not a web address: {}", url);
+  return {};
+}
+
+Result<> open_url(Shell& shell, std::string_view url) {
+  TRY(check_web_address(url));
   return opened(url, shell.open_address(url));
 }
 

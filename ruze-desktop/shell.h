@@ -37,6 +37,8 @@ Result<> open_paths(Shell& shell, const Paths& paths);
 Result<> reveal_in_explorer(Shell& shell, const Paths& paths);
 Result<> show_properties(Shell& shell, const Paths& paths);
 std::optional<std::string> browse_for_folder(Shell& shell);
+// Only http and https addresses are opened: the shell would run anything else that it can.
+Result<> check_web_address(std::string_view url);
 Result<> open_url(Shell& shell, std::string_view url);
 Result<> relaunch_elevated(Shell& shell);
 

@@ -1,5 +1,6 @@
 #include "tests/headless/reporting_desktop.h"
 
+#include "ruze-desktop/shell.h"
 #include "tests/headless/output.h"
 
 namespace ruze::headless {
@@ -55,6 +56,7 @@ std::optional<std::string> ReportingDesktop::browse_for_folder() {
 }
 
 Result<> ReportingDesktop::open_url(std::string_view url) {
+  TRY(desktop::check_web_address(url));
   report("open_url", "url", url);
   return {};
 }
