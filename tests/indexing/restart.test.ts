@@ -1,0 +1,141 @@
+// What a start finds of the runs before it: index.bin, whether the run ended well or was killed,
+// and what is kept when the files cannot be written.
+
+import * as fs from "node:fs";
+import { setTimeout as sleep } from "node:timers/promises";
+import { expect } from "vitest";
+import { Headless, type HostLine } from "../support/headless";
+import type { Machine } from "../support/machine";
+import { test } from "../support/test";
+
+/** Many small folders, so that a walk takes a while. */
+function manyFiles(machine: Machine, root: string, folders: number, perFolder = 20): void {
+  for (let folder = 0; folder < folders; folder++) {
+    for (let file = 0; file < perFolder; file++) machine.write(`${root}\\f${folder}\\n${file}.dat`);
+  }
+}
+
+/** The full paths of everything on the drive, as the index has them. */
+async function indexedPaths(host: Headless, root: string): Promise<string[]> {
+  const paths = await host.paths("*", { matchPath: true });
+  return paths.filter((path) => path.startsWith(root) && path !== root).sort();
+}
+
+const isWalked = (root: string) => (line: HostLine) =>
+  line.event === "index-status" &&
+  line.payload.volumes.some((v: any) => v.root === root && v.progress === 1);
+
+test("a restart answers from index.bin before any scan ends", async ({ machine }) => {
+  machine.addDrive("D");
+  manyFiles(machine, "D:\\Big", 400);
+  machine.write("D:\\gone soon.txt", "");
+  let host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  await host.close();
+  expect(machine.log()).toMatch(/index saved in \d+ ms/);
+
+  machine.remove("D:\\gone soon.txt");
+  host = await Headless.start(machine);
+  const loaded = new Promise<void>((resolve) =>
+    host.onLine((line) => line.event === "index-changed" && resolve()),
+  );
+  await loaded;
+  expect(await host.paths("gone soon")).toEqual(["D:\\gone soon.txt"]);
+  const answered = host.lines.findIndex((line) => line.id !== undefined && line.result);
+  const walked = host.lines.findIndex(isWalked("D:\\"));
+  expect(walked === -1 || answered < walked).toBe(true);
+  expect(machine.log()).toMatch(/loaded index: \d+ entries/);
+
+  await host.indexed("D:\\");
+  expect(await host.paths("gone soon")).toEqual([]);
+  await host.close();
+});
+
+test("after kill -9 at any moment the next start loads a whole index", async ({ machine }) => {
+  machine.addDrive("D");
+  manyFiles(machine, "D:\\Base", 100);
+  for (let round = 0; round < 6; round++) {
+    const host = await Headless.start(machine);
+    await host.indexed("D:\\");
+    // Some rounds are killed while their last changes are being applied, others while saving.
+    machine.write(`D:\\Round\\${round}.txt`, `${round}`);
+    if (round > 0) machine.remove(`D:\\Round\\${round - 1}.txt`);
+    if (round % 2) host.program.process.stdin.end();
+    await sleep(round * 15);
+    await host.program.kill();
+  }
+  const host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  await expect.poll(() => indexedPaths(host, "D:\\")).toEqual(machine.list("D:"));
+  await host.close();
+  expect(machine.log()).not.toContain("index file unreadable");
+  expect(machine.exists(`${machine.dataFolder}\\index.bin.bad`)).toBe(false);
+});
+
+test("a damaged index.bin is put aside and the drives are scanned again", async ({ machine }) => {
+  machine.addDrive("D");
+  machine.write("D:\\kept.txt");
+  let host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  await host.close();
+
+  const index = `${machine.dataFolder}\\index.bin`;
+  const bytes = fs.readFileSync(machine.native(index));
+  bytes[bytes.length - 1] ^= 0xff;
+  fs.writeFileSync(machine.native(index), bytes);
+  host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  expect(await host.paths("kept")).toEqual(["D:\\kept.txt"]);
+  await host.close();
+  expect(machine.log()).toContain("index file unreadable (");
+  expect(fs.readFileSync(machine.native(`${index}.bad`))).toEqual(bytes);
+});
+
+// Root may write anywhere, so a folder that cannot be written is made with a file in its way.
+test("files that cannot be written leave the old ones in place", async ({ machine }) => {
+  machine.addDrive("D");
+  machine.write("D:\\first.txt");
+  let host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  await host.close();
+  const index = machine.native(`${machine.dataFolder}\\index.bin`);
+  const oldIndex = fs.readFileSync(index);
+
+  // The temporary files of both saves are folders that cannot be replaced.
+  machine.write(`${machine.dataFolder}\\index.bin.tmp\\in the way`);
+  machine.write(`${machine.settingsFolder}\\settings.json.tmp\\in the way`);
+  const oldSettings = machine.read(`${machine.settingsFolder}\\settings.json`);
+  machine.write("D:\\second.txt");
+  host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  await expect(host.changeSettings({ show_hidden: true })).rejects.toThrow(/\S/);
+  // In force all the same, though not on the disk.
+  expect((await host.call("get_settings")).show_hidden).toBe(true);
+  await host.close();
+
+  expect(fs.readFileSync(index)).toEqual(oldIndex);
+  expect(machine.read(`${machine.settingsFolder}\\settings.json`)).toBe(oldSettings);
+  expect(machine.log()).toContain("saving index on exit failed: ");
+
+  machine.remove(`${machine.dataFolder}\\index.bin.tmp`);
+  host = await Headless.start(machine);
+  expect(await host.paths("first")).toEqual(["D:\\first.txt"]);
+  await host.indexed("D:\\");
+  await host.close();
+  expect(machine.log()).toMatch(/index saved in \d+ ms/);
+});
+
+test("the end of the input shuts down cleanly while scans run", async ({ machine }) => {
+  machine.addDrive("D");
+  machine.addDrive("E");
+  manyFiles(machine, "D:\\Big", 300);
+  manyFiles(machine, "E:\\Big", 300);
+  machine.writeSettings({ smb: [{ path: "\\\\nas\\share", enabled: true }] });
+  manyFiles(machine, "\\\\nas\\share", 100);
+  for (const delay of [0, 30, 120]) {
+    const host = await Headless.start(machine);
+    await sleep(delay);
+    await host.close();
+    expect(host.program.stderr).not.toMatch(/Sanitizer|runtime error|panic/);
+  }
+});
