@@ -1,0 +1,156 @@
+// The running application over a million real files, through the headless host: from writing a
+// search to holding its first 200 rows, beside plocate counting the same word in its database; the
+// same while files change; the longest wait while a folder fills; and the processor use at rest.
+
+import { execFileSync, spawnSync } from "node:child_process";
+import * as fs from "node:fs";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { Headless } from "../tests/support/headless";
+import { Machine } from "../tests/support/machine";
+import { heading, millionFiles, percentile, report, reportAtMost, timeMs } from "./measure";
+
+const COMMON_WORD = "index";
+const ABSENT_WORD = "qzxjvw";
+const FIRST_PAGE = 200;
+const RUNS = 25;
+const CHANGES_PER_SECOND = 1000;
+const FILES_IN_ONE_FOLDER = 50_000;
+const REST_SECONDS = 20;
+
+const tree = millionFiles();
+const database = join(tree, "..", "plocate.db");
+if (!fs.existsSync(database)) execFileSync("updatedb", ["-l", "0", "-U", tree, "-o", database]);
+
+function plocateMs(word: string): number {
+  const times = Array.from({ length: RUNS }, () => {
+    const start = performance.now();
+    // It answers 1 when it finds nothing.
+    spawnSync("plocate", ["-d", database, "-bic", word]);
+    return performance.now() - start;
+  });
+  return percentile(times, 0.5);
+}
+
+interface Timing {
+  /** From writing the search to holding its first rows. */
+  ms: number;
+  /** The search alone, as the program measured it. */
+  searchMs: number;
+}
+
+async function firstPage(host: Headless, word: string): Promise<Timing> {
+  let searchMs = 0;
+  const ms = await timeMs(async () => {
+    const { gen, elapsedMs } = await host.search(word);
+    searchMs = elapsedMs;
+    await host.call("get_rows", { gen, offset: 0, count: FIRST_PAGE });
+  });
+  return { ms, searchMs };
+}
+
+async function medianFirstPage(host: Headless, word: string): Promise<Timing> {
+  const timings: Timing[] = [];
+  for (let run = 0; run < RUNS; run++) timings.push(await firstPage(host, word));
+  return {
+    ms: percentile(timings.map(({ ms }) => ms), 0.5),
+    searchMs: percentile(timings.map(({ searchMs }) => searchMs), 0.5),
+  };
+}
+
+function reportFirstPage(what: string, timing: Timing, limit: number): void {
+  reportAtMost(what, timing.ms, limit, "ms");
+  report("  of which the search itself", timing.searchMs, "ms");
+}
+
+/** Creates, rewrites and removes files of `folder` at the given pace until `stop` is set. */
+async function changeFiles(folder: string, perSecond: number, stop: { set: boolean }) {
+  const step = 10;
+  let number = 0;
+  while (!stop.set) {
+    const start = performance.now();
+    for (let change = 0; change < (perSecond * step) / 1000; change++, number++) {
+      const path = join(folder, `churn ${number % 2000}.txt`);
+      if (number % 3 === 2) fs.rmSync(path, { force: true });
+      else fs.writeFileSync(path, `${number}`);
+    }
+    await sleep(Math.max(0, step - (performance.now() - start)));
+  }
+}
+
+/** Processor time of the process so far, in seconds. */
+function cpuSeconds(pid: number): number {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  const ticks = Number(fields[11]) + Number(fields[12]);
+  return ticks / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+}
+
+const machine = new Machine();
+try {
+  machine.addDrive("D", { target: tree });
+  machine.addDrive("E");
+  const host = await Headless.start(machine);
+  const indexingMs = await timeMs(() => host.indexed("D:\\", "E:\\"));
+  const entries = (await host.status()).totalEntries;
+  heading(`${entries} entries, walked and watched in ${(indexingMs / 1000).toFixed(1)} s`);
+  const common = await host.search(COMMON_WORD);
+  report(`matches of "${COMMON_WORD}"`, common.total, "");
+
+  const theirCommon = plocateMs(COMMON_WORD);
+  const theirAbsent = plocateMs(ABSENT_WORD);
+  const ourCommon = await medianFirstPage(host, COMMON_WORD);
+  const ourAbsent = await medianFirstPage(host, ABSENT_WORD);
+  heading("Request to the first 200 rows (median), beside plocate -bic WORD");
+  report(`plocate, common word "${COMMON_WORD}"`, theirCommon, "ms");
+  reportFirstPage("duvoro, common word", ourCommon, theirCommon / 10);
+  report(`plocate, absent word "${ABSENT_WORD}"`, theirAbsent, "ms");
+  reportFirstPage("duvoro, absent word", ourAbsent, theirAbsent);
+
+  const stop = { set: false };
+  const changing = changeFiles(machine.native("E:\\"), CHANGES_PER_SECOND, stop);
+  await sleep(2000);
+  const busyCommon = await medianFirstPage(host, COMMON_WORD);
+  const busyAbsent = await medianFirstPage(host, ABSENT_WORD);
+  stop.set = true;
+  await changing;
+  heading(`The same while ${CHANGES_PER_SECOND} files a second change`);
+  reportFirstPage("duvoro, common word", busyCommon, theirCommon / 10);
+  reportFirstPage("duvoro, absent word", busyAbsent, theirAbsent);
+
+  // Searches one after another while the folder fills, and for a moment after.
+  const folder = machine.native("E:\\Landing");
+  fs.mkdirSync(folder);
+  let filling = true;
+  const filled = (async () => {
+    for (let file = 0; file < FILES_IN_ONE_FOLDER; file++) {
+      fs.writeFileSync(join(folder, `landed ${file}.dat`), "");
+      if (file % 500 === 0) await sleep(0);
+    }
+    await sleep(3000);
+    filling = false;
+  })();
+  let longest = 0;
+  let searches = 0;
+  while (filling) {
+    longest = Math.max(longest, (await firstPage(host, COMMON_WORD)).ms);
+    searches++;
+  }
+  await filled;
+  heading(`${FILES_IN_ONE_FOLDER} files landing in one folder`);
+  report("searches made meanwhile", searches, "");
+  reportAtMost("longest request to the first 200 rows", longest, 1000, "ms");
+  await host.indexed("E:\\");
+  const landed = await host.search("landed");
+  report("files of the folder found afterwards", landed.total, "");
+
+  await sleep(3000);
+  const pid = host.program.process.pid!;
+  const before = cpuSeconds(pid);
+  await sleep(REST_SECONDS * 1000);
+  const rest = (100 * (cpuSeconds(pid) - before)) / REST_SECONDS;
+  heading(`At rest for ${REST_SECONDS} s`);
+  report("processor use, share of one core", rest, "%");
+  await host.close();
+} finally {
+  await machine.dispose();
+}
