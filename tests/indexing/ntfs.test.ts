@@ -71,20 +71,30 @@ test.skipIf(onWindows)(
   },
 );
 
+// Under Wine every drive reports NTFS and no raw device can be read: as far as Wine goes.
 test("after three failed cycles the drive is walked", async ({ machine }) => {
-  await withNtfsDrive(machine, async (drive) => {
-    drive.write("D:\\Docs\\plan.txt", "plan", false);
-    // Wine has no journal, so there every cycle fails; here the device cannot be read.
-    if (!onWindows) drive.breakDevice();
+  const walkedAfterFailures = async () => {
+    machine.write("D:\\Docs\\plan.txt", "plan");
     const host = await start(machine);
     const walked = await host.statusWhen(({ volumes }) => volumes[0]?.kind === "walk");
     expect(walked.volumes[0].root).toBe("D:\\");
     await host.indexed("D:\\");
     expect(await host.paths("plan")).toEqual(["D:\\Docs\\plan.txt"]);
-    drive.write("D:\\Docs\\watched.txt", "w", false);
+    machine.write("D:\\Docs\\watched.txt", "w");
     await expect.poll(() => host.paths("watched")).toEqual(["D:\\Docs\\watched.txt"]);
     await host.close();
-    expect(machine.log()).toContain("NTFS index cycle failed (3/3)");
     expect(count(machine.log(), "NTFS index cycle failed")).toBe(3);
-  });
+    expect(machine.log()).toMatch(
+      /NTFS index cycle failed \(3\/3\)[^\n]*\n.*D:\\: falling back to directory walk/,
+    );
+  };
+  if (onWindows) {
+    machine.addDrive("D");
+    await walkedAfterFailures();
+  } else {
+    await withNtfsDrive(machine, async (drive) => {
+      drive.breakDevice();
+      await walkedAfterFailures();
+    });
+  }
 });

@@ -1,14 +1,15 @@
 // A drive of a test machine that is a real NTFS volume: an image made by mkntfs, mounted through
 // ntfs-3g for the test to change, with a change journal that the test writes as Windows would.
-// Under Wine the image is the drive's raw device, and Wine has no journal.
+// Under Wine the image is only the drive's raw device, beside an ordinary folder, and Wine has
+// no journal.
 
 import { execFileSync, spawnSync } from "node:child_process";
 import * as fs from "node:fs";
 import { join } from "node:path";
-import { devVariable } from "./build";
+import { fileURLToPath } from "node:url";
 import type { Machine } from "./machine";
 
-const SCRIPT = () => join(devVariable("DUVORO_SOURCE"), "tests/support/ntfs_image.py");
+const SCRIPT = () => fileURLToPath(new URL("ntfs_image.py", import.meta.url));
 const CANNOT_MOUNT = 77;
 const ROOT_RECORD = 5n;
 const DIRECTORY = 0x10;
@@ -30,8 +31,9 @@ export class NtfsDrive {
   readonly mount: string;
   private mounted = false;
 
-  /** Undefined where this machine cannot mount an image. */
+  /** Undefined where this machine cannot mount an image, or on Windows. */
   static create(machine: Machine, letter: string): NtfsDrive | undefined {
+    if (machine.wine) return undefined;
     const drive = new NtfsDrive(machine, letter);
     execFileSync("python3", [SCRIPT(), "create", drive.image, "--mib", "32"]);
     const mounted = spawnSync("python3", [SCRIPT(), "mount", drive.image, drive.mount]);
@@ -39,12 +41,8 @@ export class NtfsDrive {
     if (mounted.status !== 0) throw new Error(`cannot mount: ${mounted.stderr}`);
     drive.mounted = true;
     machine.addDrive(letter, { target: drive.mount });
-    if (machine.wine) {
-      fs.symlinkSync(drive.image, join(machine.wine.devices, `${letter.toLowerCase()}::`));
-    } else {
-      fs.symlinkSync(drive.image, `${machine.native(`${letter}:`)}.ntfs`);
-      fs.writeFileSync(drive.journal, "");
-    }
+    fs.symlinkSync(drive.image, `${machine.native(`${letter}:`)}.ntfs`);
+    fs.writeFileSync(drive.journal, "");
     return drive;
   }
 
@@ -89,9 +87,7 @@ export class NtfsDrive {
   breakDevice(): void {
     const broken = join(this.machine.folder, `${this.letter}.broken`);
     fs.writeFileSync(broken, Buffer.alloc(1 << 20));
-    const device = this.machine.wine
-      ? join(this.machine.wine.devices, `${this.letter.toLowerCase()}::`)
-      : `${this.machine.native(`${this.letter}:`)}.ntfs`;
+    const device = `${this.machine.native(`${this.letter}:`)}.ntfs`;
     fs.rmSync(device);
     fs.symlinkSync(broken, device);
   }
