@@ -142,8 +142,8 @@ export class Headless {
   /** Ends the input. Rejects unless the host then exits with 0. */
   async close(): Promise<void> {
     this.program.process.stdin.end();
-    const { code, stderr } = await this.program.exited;
-    if (code !== 0) throw new Error(`the host ended with code ${code}: ${stderr}`);
+    const { code, signal, stderr } = await this.program.exited;
+    if (code !== 0) throw new Error(`the host ended with ${signal ?? `code ${code}`}: ${stderr}`);
   }
 
   private receive(line: HostLine): void {

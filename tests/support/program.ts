@@ -5,6 +5,8 @@ import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 export interface Exit {
   /** Null when a signal ended the program. */
   code: number | null;
+  /** The signal that ended it, if one did. */
+  signal: NodeJS.Signals | null;
   stdout: string;
   stderr: string;
 }
@@ -30,9 +32,9 @@ export class Program {
     this.process.stdin.on("error", () => {});
     this.process.on("error", (error) => (this.stderr += error.message));
     this.exited = new Promise((resolve) => {
-      this.process.on("close", (code) => {
+      this.process.on("close", (code, signal) => {
         this.running = false;
-        resolve({ code, stdout: this.stdout, stderr: this.stderr });
+        resolve({ code, signal, stdout: this.stdout, stderr: this.stderr });
       });
     });
   }
