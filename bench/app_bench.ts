@@ -53,8 +53,14 @@ async function medianFirstPage(host: Headless, word: string): Promise<Timing> {
   const timings: Timing[] = [];
   for (let run = 0; run < RUNS; run++) timings.push(await firstPage(host, word));
   return {
-    ms: percentile(timings.map(({ ms }) => ms), 0.5),
-    searchMs: percentile(timings.map(({ searchMs }) => searchMs), 0.5),
+    ms: percentile(
+      timings.map(({ ms }) => ms),
+      0.5,
+    ),
+    searchMs: percentile(
+      timings.map(({ searchMs }) => searchMs),
+      0.5,
+    ),
   };
 }
 

@@ -36,11 +36,6 @@ function churn(machine: Machine, root: string, seed: number, steps: number): voi
   }
 }
 
-async function indexedBelow(host: Headless, root: string): Promise<string[]> {
-  const paths = await host.paths("*", { matchPath: true });
-  return paths.filter((path) => path.startsWith(root) && path !== root).sort();
-}
-
 test("after churn the results equal the disk", async ({ machine }) => {
   machine.addDrive("D");
   churn(machine, "D:\\", 1, 60);
@@ -49,7 +44,7 @@ test("after churn the results equal the disk", async ({ machine }) => {
   churn(machine, "D:\\", 2, 40);
   await host.indexed("D:\\");
   churn(machine, "D:\\", 3, 200);
-  await expect.poll(() => indexedBelow(host, "D:\\")).toEqual(machine.list("D:"));
+  await expect.poll(() => host.pathsBelow("D:\\")).toEqual(machine.list("D:"));
 
   // Sizes too, which only a change of content tells.
   const sizes = async () =>

@@ -11,14 +11,10 @@ import { test } from "../support/test";
 /** Many small folders, so that a walk takes a while. */
 function manyFiles(machine: Machine, root: string, folders: number, perFolder = 20): void {
   for (let folder = 0; folder < folders; folder++) {
-    for (let file = 0; file < perFolder; file++) machine.write(`${root}\\f${folder}\\n${file}.dat`);
+    const native = machine.native(`${root}\\f${folder}`);
+    fs.mkdirSync(native, { recursive: true });
+    for (let file = 0; file < perFolder; file++) fs.writeFileSync(`${native}/n${file}.dat`, "");
   }
-}
-
-/** The full paths of everything on the drive, as the index has them. */
-async function indexedPaths(host: Headless, root: string): Promise<string[]> {
-  const paths = await host.paths("*", { matchPath: true });
-  return paths.filter((path) => path.startsWith(root) && path !== root).sort();
 }
 
 const isWalked = (root: string) => (line: HostLine) =>
@@ -27,7 +23,7 @@ const isWalked = (root: string) => (line: HostLine) =>
 
 test("a restart answers from index.bin before any scan ends", async ({ machine }) => {
   machine.addDrive("D");
-  manyFiles(machine, "D:\\Big", 400);
+  manyFiles(machine, "D:\\Big", 1500);
   machine.write("D:\\gone soon.txt", "");
   let host = await Headless.start(machine);
   await host.indexed("D:\\");
@@ -36,14 +32,13 @@ test("a restart answers from index.bin before any scan ends", async ({ machine }
 
   machine.remove("D:\\gone soon.txt");
   host = await Headless.start(machine);
-  const loaded = new Promise<void>((resolve) =>
+  await new Promise<void>((resolve) =>
     host.onLine((line) => line.event === "index-changed" && resolve()),
   );
-  await loaded;
-  expect(await host.paths("gone soon")).toEqual(["D:\\gone soon.txt"]);
-  const answered = host.lines.findIndex((line) => line.id !== undefined && line.result);
-  const walked = host.lines.findIndex(isWalked("D:\\"));
-  expect(walked === -1 || answered < walked).toBe(true);
+  const found = await host.paths("gone soon");
+  // Answered while the walk of 30,000 files still ran: from index.bin alone.
+  expect(host.lines.some(isWalked("D:\\"))).toBe(false);
+  expect(found).toEqual(["D:\\gone soon.txt"]);
   expect(machine.log()).toMatch(/loaded index: \d+ entries/);
 
   await host.indexed("D:\\");
@@ -66,7 +61,7 @@ test("after kill -9 at any moment the next start loads a whole index", async ({ 
   }
   const host = await Headless.start(machine);
   await host.indexed("D:\\");
-  await expect.poll(() => indexedPaths(host, "D:\\")).toEqual(machine.list("D:"));
+  await expect.poll(() => host.pathsBelow("D:\\")).toEqual(machine.list("D:"));
   await host.close();
   expect(machine.log()).not.toContain("index file unreadable");
   expect(machine.exists(`${machine.dataFolder}\\index.bin.bad`)).toBe(false);
@@ -132,10 +127,11 @@ test("the end of the input shuts down cleanly while scans run", async ({ machine
   manyFiles(machine, "E:\\Big", 300);
   machine.writeSettings({ smb: [{ path: "\\\\nas\\share", enabled: true }] });
   manyFiles(machine, "\\\\nas\\share", 100);
-  for (const delay of [0, 30, 120]) {
+  for (const [round, delay] of [0, 30, 120].entries()) {
     const host = await Headless.start(machine);
     await sleep(delay);
     await host.close();
     expect(host.program.stderr).not.toMatch(/Sanitizer|runtime error|panic/);
+    expect(machine.log().split("shutting down").length - 1).toBe(round + 1);
   }
 });

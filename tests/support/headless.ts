@@ -2,6 +2,7 @@
 
 import { createInterface } from "node:readline";
 import type { DuvoroArgs, DuvoroReply, IndexStatus, ResultRow } from "../../ui/src/backend/types";
+import { onWindows } from "./build";
 import type { Machine, SettingsFile } from "./machine";
 import type { Program } from "./program";
 import { until } from "./wait";
@@ -18,6 +19,18 @@ export interface HostLine {
 }
 
 const MAX_ROWS_PER_CALL = 5000;
+
+/**
+ * Wine 8 ends a process that exits while other threads are busy in its server in one of two ways of
+ * its own: it kills it, or a thread reports the closed connection and ends it with 1. Either comes
+ * after the program has done all it does on exit.
+ */
+function endedByWine(signal: NodeJS.Signals | null, stderr: string): boolean {
+  return (
+    (signal === "SIGKILL" && stderr === "") ||
+    /^wine client error:[0-9a-f]+: write: Bad file descriptor\s*$/.test(stderr)
+  );
+}
 
 /** The full path of a result. */
 export function pathOf(row: ResultRow): string {
@@ -139,11 +152,18 @@ export class Headless {
     return (await this.rows(query, options)).map(pathOf);
   }
 
+  /** Everything below `root` (`D:\`) that the index holds, sorted as `Machine.list` sorts. */
+  async pathsBelow(root: string): Promise<string[]> {
+    const paths = await this.paths("*", { matchPath: true });
+    return paths.filter((path) => path.startsWith(root) && path !== root).sort();
+  }
+
   /** Ends the input. Rejects unless the host then exits with 0. */
   async close(): Promise<void> {
     this.program.process.stdin.end();
     const { code, signal, stderr } = await this.program.exited;
-    if (code !== 0) throw new Error(`the host ended with ${signal ?? `code ${code}`}: ${stderr}`);
+    if (code === 0 || (onWindows && endedByWine(signal, stderr))) return;
+    throw new Error(`the host ended with ${signal ?? `code ${code}`}: ${stderr}`);
   }
 
   private receive(line: HostLine): void {
