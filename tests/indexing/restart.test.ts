@@ -6,6 +6,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { expect } from "vitest";
 import { Headless, type HostLine } from "../support/headless";
 import type { Machine } from "../support/machine";
+import { fillDisk, mountSmallDisk } from "../support/ntfs_drive";
 import { test } from "../support/test";
 
 /** Many small folders, so that a walk takes a while. */
@@ -118,6 +119,46 @@ test("files that cannot be written leave the old ones in place", async ({ machin
   await host.indexed("D:\\");
   await host.close();
   expect(machine.log()).toMatch(/index saved in \d+ ms/);
+});
+
+test("a full disk keeps the old files and says why", async ({ machine }) => {
+  const unmountData = mountSmallDisk(machine, machine.dataFolder, 8);
+  if (!unmountData) return console.warn("skipped: this machine cannot mount disk images");
+  const unmountSettings = mountSmallDisk(machine, machine.settingsFolder, 2)!;
+  try {
+    machine.writeSettings({});
+    machine.addDrive("D");
+    manyFiles(machine, "D:\\Many", 100);
+    let host = await Headless.start(machine);
+    await host.indexed("D:\\");
+    await host.close();
+    const index = machine.native(`${machine.dataFolder}\\index.bin`);
+    const settings = `${machine.settingsFolder}\\settings.json`;
+    const [oldIndex, oldSettings] = [fs.readFileSync(index), machine.read(settings)];
+
+    const fillers = [machine.dataFolder, machine.settingsFolder].map((f) =>
+      fillDisk(machine.native(f)),
+    );
+    machine.write("D:\\new.txt");
+    host = await Headless.start(machine);
+    await host.indexed("D:\\");
+    await expect(host.changeSettings({ show_hidden: true })).rejects.toThrow(/\(os error 112\)$/);
+    await host.close();
+    expect(fs.readFileSync(index)).toEqual(oldIndex);
+    expect(machine.read(settings)).toBe(oldSettings);
+    expect(fs.readdirSync(machine.native(machine.dataFolder))).not.toContain("index.bin.tmp");
+
+    for (const filler of fillers) fs.rmSync(filler);
+    host = await Headless.start(machine);
+    expect(await host.paths("new.txt")).toEqual([]);
+    await host.indexed("D:\\");
+    expect(await host.paths("new.txt")).toEqual(["D:\\new.txt"]);
+    await host.close();
+  } finally {
+    await machine.killPrograms();
+    unmountData();
+    unmountSettings();
+  }
 });
 
 test("the end of the input shuts down cleanly while scans run", async ({ machine }) => {

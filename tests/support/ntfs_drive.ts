@@ -124,3 +124,30 @@ export class NtfsDrive {
     return fs.realpathSync(native) === fs.realpathSync(this.mount) ? ROOT_RECORD : BigInt(inode);
   }
 }
+
+/** Mounts a small new volume at a folder of the machine. Gives what unmounts it; undefined where
+ *  this machine cannot mount an image. */
+export function mountSmallDisk(machine: Machine, path: string, mib: number) {
+  const image = join(machine.folder, `small-${Math.random().toString(36).slice(2)}.img`);
+  const folder = machine.native(path);
+  fs.mkdirSync(folder, { recursive: true });
+  execFileSync("python3", [SCRIPT(), "create", image, "--mib", `${mib}`]);
+  const mounted = spawnSync("python3", [SCRIPT(), "mount", image, folder]);
+  if (mounted.status === CANNOT_MOUNT) return undefined;
+  if (mounted.status !== 0) throw new Error(`cannot mount: ${mounted.stderr}`);
+  return () => execFileSync("python3", [SCRIPT(), "unmount", folder]);
+}
+
+/** Fills the volume that holds `folder` up to its last byte, with one file there. */
+export function fillDisk(folder: string): string {
+  const filler = join(folder, "filler");
+  const chunk = Buffer.alloc(1 << 16, 1);
+  for (let size = chunk.length; size >= 1; size = Math.floor(size / 2)) {
+    try {
+      for (;;) fs.appendFileSync(filler, chunk.subarray(0, size));
+    } catch {
+      // Full for pieces of this size; smaller ones may still fit.
+    }
+  }
+  return filler;
+}
