@@ -13,12 +13,22 @@ test("settings start and stop workers, and a drive may come and go", async ({ ma
   machine.addDrive("D");
   machine.addDrive("E");
   machine.addDrive("F", { removable: true });
-  machine.writeAll({ "D:\\d.txt": "d", "E:\\e.txt": "e", "F:\\f.txt": "f" });
+  machine.writeAll({
+    "D:\\d.txt": "d",
+    "D:\\Skip\\s.txt": "s",
+    "E:\\e.txt": "e",
+    "F:\\f.txt": "f",
+  });
   const host = await Headless.start(machine);
   await host.indexed("D:\\", "E:\\");
   // New fixed drives are indexed and a new removable one is not, until the user says so.
   expect(machine.readSettings().drives).toEqual({ C: false, D: true, E: true, F: false });
-  expect(await host.paths("*.txt")).toEqual(["D:\\d.txt", "E:\\e.txt"]);
+  expect(await host.paths("*.txt")).toEqual(["D:\\d.txt", "E:\\e.txt", "D:\\Skip\\s.txt"]);
+
+  // A new excluded folder has the drive walked again without it.
+  await host.changeSettings({ exclude: ["D:\\Skip"] });
+  await expect.poll(() => host.paths("*.txt")).toEqual(["D:\\d.txt", "E:\\e.txt"]);
+  expect(machine.log().split("D:\\: walked").length - 1).toBe(2);
 
   await host.changeSettings({ drives: { C: false, D: true, E: false, F: true } });
   await host.indexed("F:\\");
