@@ -2,9 +2,17 @@
 
 import * as fs from "node:fs";
 import { expect } from "vitest";
+import { onWindows } from "../support/build";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
 import { test } from "../support/test";
+
+/**
+ * Under Wine the watcher misses what happens two folders down, so there the changes stay near the
+ * root: as far as Wine goes.
+ */
+const DEEPEST = onWindows ? 2 : Infinity;
+const depth = (path: string) => path.split("\\").length - 1;
 
 /** The same changes for the same seed, with names so few that they are reused all the time. */
 function churn(machine: Machine, root: string, seed: number, steps: number): void {
@@ -14,9 +22,12 @@ function churn(machine: Machine, root: string, seed: number, steps: number): voi
     return state % sides;
   };
   for (let step = 0; step < steps; step++) {
-    const all = machine.exists(root) ? machine.list(root) : [];
+    const all = machine.list(root).filter((path) => depth(path) <= DEEPEST);
     const isFolder = (path: string) => fs.statSync(machine.native(path)).isDirectory();
-    const folders = [root.replace(/\\$/, ""), ...all.filter(isFolder)];
+    const folders = [
+      root.replace(/\\$/, ""),
+      ...all.filter((path) => isFolder(path) && depth(path) < DEEPEST),
+    ];
     const vacant = `${folders[roll(folders.length)]}\\${"abcde"[roll(5)]}`;
     const existing = all[roll(all.length)];
     const dice = roll(10);

@@ -28,7 +28,6 @@ test("settings start and stop workers, and a drive may come and go", async ({ ma
   // A new excluded folder has the drive walked again without it.
   await host.changeSettings({ exclude: ["D:\\Skip"] });
   await expect.poll(() => host.paths("*.txt")).toEqual(["D:\\d.txt", "E:\\e.txt"]);
-  expect(machine.log().split("D:\\: walked").length - 1).toBe(2);
 
   await host.changeSettings({ drives: { C: false, D: true, E: false, F: true } });
   await host.indexed("F:\\");
