@@ -152,13 +152,9 @@ class IndexLoader {
   }
 
   void map_keys(Volume& volume) const {
-    volume.keys.reserve(volume.entry_count);
-    for (EntryId id = volume.root_entry; id < index_.slot_count(); ++id) {
-      if (id + KeyMap::PREFETCH_DISTANCE < index_.slot_count()) {
-        volume.keys.prefetch(index_.entry(id + KeyMap::PREFETCH_DISTANCE).key);
-      }
-      volume.keys.insert(index_.entry(id).key, id);
-    }
+    const EntryId root = volume.root_entry;
+    volume.keys.insert_all(index_.slot_count() - root, root,
+                           [&](size_t at) { return index_.entry(root + at).key; });
   }
 
   FileReader in_;
