@@ -48,12 +48,16 @@ class CoreBench {
     report("U: memmem for an absent word over the folded names", unit_, "ms");
     at_most("commit", commit, 100);
     at_most("first name order", time_ms([&] { index_.name_order(); }), 100);
+    index_.totals();
+    index_.path_order();
+    report_at_most("resident memory, caches filled", resident_bytes() / ENTRIES, 175, "B each");
     searches();
     sorts();
     changes();
     search("size:>1mb", {.sort = SortKey::Path});
     heading("Memory and index.bin");
-    report_at_most("resident memory, caches filled", resident_bytes() / ENTRIES, 175, "B each");
+    // Also what the allocator keeps of the lists that the searches, sorts and changes let go.
+    report("resident memory after all of the above", resident_bytes() / ENTRIES, "B each");
     save_and_load();
   }
 

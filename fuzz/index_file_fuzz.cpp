@@ -2,13 +2,14 @@
 // made to fit, so that what the loader lets through is also searched, changed and saved.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 #include "ruze-core/persist/checksum.h"
 #include "ruze-core/persist/format.h"
 #include "ruze-core/persist/persist.h"
 #include "ruze-core/tests/fixtures.h"
 #include "ruze-platform/file.h"
-#include "tests/support/files.h"
+#include "ruze-platform/process.h"
 
 namespace {
 
@@ -47,11 +48,19 @@ void use(Index& index) {
   }
 }
 
+// One file for the whole run, removed at its end.
+struct ScratchFile {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      fmt::format("index_file_fuzz-{}.bin", platform::current_process_id()))
+                         .string();
+  ~ScratchFile() { (void)platform::remove_file(path); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const test::TempDir dir;
-  static const std::string path = dir / "index.bin";
+  static const ScratchFile file;
+  const std::string& path = file.path;
   static const std::string body = sound_body(path);
 
   platform::write_file(path, forged(body, {data, size})).value();

@@ -1,5 +1,7 @@
 #include "ruze-core/index/key_map.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "ruze-core/pool.h"
@@ -50,6 +52,62 @@ void KeyMap::erase(uint64_t key) {
   }
   cells_[hole] = {};
   --size_;
+}
+
+// The table is cut into stretches of cells, and each worker places the keys whose home lies in
+// one stretch. A key that would be placed past its stretch's end waits; those are placed one by
+// one afterwards, which keeps every cell between a key's home and its place filled.
+void KeyMap::insert_all(size_t count, EntryId first_id,
+                        const std::function<uint64_t(size_t)>& key_of) {
+  constexpr size_t STRETCH_BITS = 16;
+  if (count == 0) return;
+  reserve(size_ + count);
+  const size_t stretch_count = (cells_.size() >> STRETCH_BITS) + 1;
+  const size_t chunk_count = pool::chunk_count(count);
+  const auto stretch_of = [&](size_t at) { return home_of(key_of(at)) >> STRETCH_BITS; };
+
+  // Where each chunk's keys of each stretch go in `sorted`: by stretch, then in input order.
+  std::vector<uint32_t> starts(stretch_count * chunk_count + 1, 0);
+  pool::for_each_chunk(count, [&](pool::Chunk chunk) {
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      ++starts[stretch_of(at) * chunk_count + chunk.number + 1];
+    }
+  });
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  EntryIds sorted(count);
+  pool::for_each_chunk(count, [&](pool::Chunk chunk) {
+    std::vector<uint32_t> next(stretch_count);
+    for (size_t stretch = 0; stretch < stretch_count; ++stretch) {
+      next[stretch] = starts[stretch * chunk_count + chunk.number];
+    }
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      sorted[next[stretch_of(at)]++] = static_cast<uint32_t>(at);
+    }
+  });
+
+  std::vector<EntryIds> waiting(stretch_count);
+  std::vector<size_t> added(stretch_count, 0);
+  pool::for_each_chunk(stretch_count, 1, [&](pool::Chunk chunk) {
+    const size_t end = std::min(cells_.size(), (chunk.begin + 1) << STRETCH_BITS);
+    const uint32_t* first = sorted.data() + starts[chunk.begin * chunk_count];
+    const uint32_t* last = sorted.data() + starts[chunk.end * chunk_count];
+    for (const uint32_t* position = first; position < last; ++position) {
+      if (position + PREFETCH_DISTANCE < last) prefetch(key_of(position[PREFETCH_DISTANCE]));
+      const uint64_t key = key_of(*position);
+      size_t at = home_of(key);
+      while (at < end && cells_[at].id != NO_ENTRY && cells_[at].key != key) ++at;
+      if (at == end) {
+        waiting[chunk.begin].push_back(*position);
+        continue;
+      }
+      added[chunk.begin] += cells_[at].id == NO_ENTRY ? 1 : 0;
+      cells_[at] = {key, static_cast<EntryId>(first_id + *position)};
+    }
+  });
+  for (const size_t one : added) size_ += one;
+  for (const EntryIds& late : waiting) {
+    for (const uint32_t at : late) insert(key_of(at), static_cast<EntryId>(first_id + at));
+  }
 }
 
 void KeyMap::renumber(const EntryIds& new_ids) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ class KeyMap {
   // Inserts or overwrites, and tells whether the key was there before. `id` is never NO_ENTRY.
   bool insert(uint64_t key, EntryId id);
   void erase(uint64_t key);
+  // Does what inserting `key_of(at)` with the id `first_id + at`, for every `at` below
+  // `count` in turn, does; on the work pool, since one thread waits for memory at every key.
+  void insert_all(size_t count, EntryId first_id, const std::function<uint64_t(size_t)>& key_of);
   // Replaces every id by its element of `new_ids`, none of which may be NO_ENTRY.
   void renumber(const EntryIds& new_ids);
 

@@ -140,7 +140,10 @@ class IndexLoader {
     const auto tail = TRY(in_.read<RecordTail>());
     if (tail.directory > 1) return invalid_file("bad directory flag");
     const bool is_root = position == 0;
-    if (is_root && head.parent != NO_PARENT) return invalid_file("first entry is not a root");
+    // A root under another key could be removed by key, and leave its volume without one.
+    if (is_root && (head.parent != NO_PARENT || head.key != ROOT_KEY)) {
+      return invalid_file("first entry is not a root");
+    }
     if (!is_root && head.parent >= position) return invalid_file("parent after child");
 
     const EntryId id = index_.add_entry(
@@ -152,13 +155,11 @@ class IndexLoader {
   }
 
   void map_keys(Volume& volume) const {
-    volume.keys.reserve(volume.entry_count);
-    for (EntryId id = volume.root_entry; id < index_.slot_count(); ++id) {
-      if (id + KeyMap::PREFETCH_DISTANCE < index_.slot_count()) {
-        volume.keys.prefetch(index_.entry(id + KeyMap::PREFETCH_DISTANCE).key);
-      }
-      volume.keys.insert(index_.entry(id).key, id);
-    }
+    const EntryId root = volume.root_entry;
+    volume.keys.insert_all(index_.slot_count() - root, root,
+                           [&](size_t at) { return index_.entry(root + at).key; });
+    // Whatever else carries its key.
+    volume.keys.insert(ROOT_KEY, root);
   }
 
   FileReader in_;

@@ -10,13 +10,20 @@
 namespace ruze::core::persist {
 namespace {
 
+// Entry records go to the checksum and the file in long runs.
+constexpr size_t STAGED_SIZE = size_t{1} << 18;
+// Keeps the entry count below NO_PARENT.
+constexpr uint32_t MAX_POSITION = 0xFFFF'FFFD;
+
 class IndexSaver {
  public:
   IndexSaver(const Index& index, platform::File& file) : index_(index), file_(file) {}
 
   Result<> save() {
     TRY(file_.write_all(MAGIC));
-    const std::vector<VolumeInfo> volumes = index_.volumes();
+    std::vector<VolumeInfo> volumes = index_.volumes();
+    std::erase_if(volumes,
+                  [&](const VolumeInfo& info) { return !index_.is_live(info.root_entry); });
     put(VERSION);
     put(static_cast<uint32_t>(volumes.size()));
     for (const VolumeInfo& info : volumes) TRY(put_volume(info.id, *index_.volume(info.id)));
@@ -33,24 +40,35 @@ class IndexSaver {
     put(volume.next_key);
     put(uint8_t{volume.state.has_value()});
     if (volume.state) TRY(put_blob(*volume.state));
-    put(static_cast<uint32_t>(volume.entry_count));
-    return put_tree(volume.root_entry);
-  }
-
-  // The stack turns each child list round, and so does the loader's linking at the head.
-  Result<> put_tree(EntryId root) {
-    std::vector<std::pair<EntryId, uint32_t>> stack{{root, NO_PARENT}};
-    for (uint32_t position = 0; !stack.empty(); ++position) {
-      const auto [id, parent] = stack.back();
-      stack.pop_back();
-      const Entry& entry = index_.entry(id);
+    const std::vector<Placed> tree = TRY(number_tree(volume.root_entry));
+    put(static_cast<uint32_t>(tree.size()));
+    for (const auto& [entry_id, parent] : tree) {
+      const Entry& entry = index_.entry(entry_id);
       put(RecordHead{entry.key, parent, entry.name_len});
-      staged_.append(index_.name(id));
+      staged_.append(index_.name(entry_id));
       put(RecordTail{entry.size, entry.modified, entry.created, entry.attributes, entry.is_dir()});
-      for (const EntryId child : index_.children(id)) stack.emplace_back(child, position);
-      if (staged_.size() >= BUFFER_SIZE) TRY(flush());
+      if (staged_.size() >= STAGED_SIZE) TRY(flush());
     }
     return {};
+  }
+
+  // An entry and the position of its parent's record.
+  using Placed = std::pair<EntryId, uint32_t>;
+
+  // Depth first, so parents come before children. The stack turns each child list round, and so
+  // does the loader's linking at the head.
+  Result<std::vector<Placed>> number_tree(EntryId root) const {
+    std::vector<Placed> tree;
+    std::vector<Placed> stack{{root, NO_PARENT}};
+    while (!stack.empty()) {
+      if (tree.size() > MAX_POSITION) return invalid_file("volume too large");
+      const auto position = static_cast<uint32_t>(tree.size());
+      tree.push_back(stack.back());
+      stack.pop_back();
+      for (const EntryId child : index_.children(tree.back().first))
+        stack.emplace_back(child, position);
+    }
+    return tree;
   }
 
   Result<> put_blob(std::string_view bytes) {

@@ -208,6 +208,14 @@ class Trial {
     EXPECT_EQ(found, expected.search(*query::parse(text), options, content))
         << text << ", sorted by key " << static_cast<int>(sort);
     searches_with_results += found.size() > 1 ? 1 : 0;
+
+    // As when another column is clicked: the kept results are sorted again.
+    EntryIds again = found;
+    options.sort = pick(ALL_SORT_KEYS);
+    options.descending = one_in(2);
+    duvoro::sort_results(index_, again, options.sort, options.descending);
+    EXPECT_EQ(again, expected.search(*query::parse(text), options, content))
+        << text << ", sorted again by key " << static_cast<int>(options.sort);
   }
 
   std::mt19937_64 random_;

@@ -104,6 +104,7 @@ TEST_F(IndexFile, SaysWhatIsWrong) {
                           {23, "\xFF", "root path is not UTF-8"},
                           {34, "\2", "bad state flag"},
                           {41, "\0"s, "volume without root"},
+                          {45, "\6", "first entry is not a root"},
                           {53, "\0"s, "first entry is not a root"},
                           {59, "\xC5", "name is not UTF-8"},
                           {89, "\2", "bad directory flag"},
@@ -116,6 +117,16 @@ TEST_F(IndexFile, SaysWhatIsWrong) {
   EXPECT_EQ(test::error_of(loaded(file_with("\1\0\0\0\2\0\0\0"s + SAMPLE_VOLUME + SAMPLE_VOLUME))),
             "index file: duplicate volume id");
   EXPECT_TRUE(platform::is_not_found(persist::load_index(dir_ / "missing").error()));
+}
+
+// Files that no save writes, with a fitting checksum.
+TEST_F(IndexFile, KeepsTheRootUnderItsOwnKey) {
+  std::string body = SAMPLE.substr(8, SAMPLE.size() - 16);
+  body[90 - 8] = ROOT_KEY;  // the key of the first entry below the root
+  Index index = ok(loaded(file_with(body)));
+  EXPECT_EQ(index.lookup_key(1, ROOT_KEY), index.volume(1)->root_entry);
+  index.remove(1, ROOT_KEY);
+  EXPECT_EQ(index.live_entries(), 3u);
 }
 
 TEST_F(IndexFile, IsRefusedWhenCutShortOrChangedAnywhere) {
