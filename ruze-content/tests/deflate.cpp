@@ -47,7 +47,7 @@ std::string zip_archive(const std::vector<ZipMember>& members) {
     // Version, flags, method, time, date, checksum and the two sizes, as both headers have them.
     std::string common;
     put<uint16_t>(common, 20);
-    put<uint16_t>(common, 0);
+    put<uint16_t>(common, member.encrypted ? 1 : 0);
     put<uint16_t>(common, member.deflated ? 8 : 0);
     put<uint32_t>(common, 0);
     put<uint32_t>(common, crc);

@@ -15,6 +15,7 @@ struct ZipMember {
   std::string name;
   std::string data;
   bool deflated = true;
+  bool encrypted = false;  // only flagged: the data stays as it is
 };
 
 // An archive as office programs write one: local headers, then the central directory.
