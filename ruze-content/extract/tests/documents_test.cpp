@@ -47,8 +47,8 @@ std::set<std::string> words_of(std::string_view text) {
 TEST(Documents, GiveEveryWordOfTheirText) {
   const std::set<std::string> report = words_of(REPORT);
   ASSERT_EQ(report.size(), 37U);
-  for (const char* name : {"report.docx", "report.xlsx", "report.pptx", "report.odt",
-                           "report.ods", "report.odp", "report.rtf", "report.html", "report.pdf",
+  for (const char* name : {"report.docx", "report.xlsx", "report.pptx", "report.odt", "report.ods",
+                           "report.odp", "report.rtf", "report.html", "report.pdf",
                            "report-chromium.pdf", "report-ghostscript.pdf"}) {
     const std::string path = test::source_path(std::string("ruze-content/tests/fixtures/") + name);
     const std::set<std::string> found = words_of(ok(extract_text(path, StopFlag())));

@@ -36,9 +36,10 @@ std::string sheet(std::string_view rows) {
 }
 
 std::string odf_content(std::string_view text) {
-  return fmt::format("<office:document-content><office:body><office:text>{}</office:text>"
-                     "</office:body></office:document-content>",
-                     text);
+  return fmt::format(
+      "<office:document-content><office:body><office:text>{}</office:text>"
+      "</office:body></office:document-content>",
+      text);
 }
 
 struct Case {
@@ -49,15 +50,18 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"runs of one paragraph", DocKind::Docx,
+    {"runs of one paragraph",
+     DocKind::Docx,
      {{"word/document.xml", word_part("<w:p><w:r><w:t>Hello</w:t></w:r><w:r><w:t>world</w:t>"
                                       "</w:r></w:p>")}},
      "Helloworld\n"},
-    {"a main part of another name", DocKind::Docx,
+    {"a main part of another name",
+     DocKind::Docx,
      {{"word/styles.xml", "<w:t>no</w:t>"}, {"word/document2.xml", word_part(paragraph("yes"))}},
      "yes\n"},
     {"no main part", DocKind::Docx, {{"word/styles.xml", ""}}, "docx: word/document.xml missing"},
-    {"headers, footers and notes in order", DocKind::Docx,
+    {"headers, footers and notes in order",
+     DocKind::Docx,
      {{"word/comments.xml", paragraph("comment")},
       {"word/footer1.xml", paragraph("footer1")},
       {"word/header.xml", paragraph("header")},
@@ -67,30 +71,38 @@ const Case CASES[] = {
       {"word/header1.xml", paragraph("header1")},
       {"word/document.xml", word_part(paragraph("body"))}},
      "body\nheader1\nheader2\nheader10\nheader\nfooter1\nfootnote\ncomment\n"},
-    {"deleted text, field codes and tabs", DocKind::Docx,
+    {"deleted text, field codes and tabs",
+     DocKind::Docx,
      {{"word/document.xml",
        word_part("<w:p><w:pPr><w:tabs><w:tab w:val='left' w:pos='720'/></w:tabs></w:pPr>"
                  "<w:r><w:t>a</w:t><w:tab/><w:delText>gone</w:delText><w:instrText>PAGE"
                  "</w:instrText><w:t>b</w:t></w:r></w:p>")}},
      "a\tb\n"},
-    {"a table", DocKind::Docx,
-     {{"word/document.xml", word_part("<w:tbl><w:tr><w:tc>" + paragraph("a") + paragraph("b") +
-                                      "</w:tc><w:tc>" + paragraph("c") + "</w:tc></w:tr></w:tbl>")}},
+    {"a table",
+     DocKind::Docx,
+     {{"word/document.xml",
+       word_part("<w:tbl><w:tr><w:tc>" + paragraph("a") + paragraph("b") + "</w:tc><w:tc>" +
+                 paragraph("c") + "</w:tc></w:tr></w:tbl>")}},
      "a b\tc\n"},
-    {"an encrypted header", DocKind::Docx,
+    {"an encrypted header",
+     DocKind::Docx,
      {{"word/document.xml", word_part(paragraph("body"))},
       {"word/header1.xml", paragraph("header"), true, true}},
      "body\n"},
-    {"slides, then notes", DocKind::Pptx,
+    {"slides, then notes",
+     DocKind::Pptx,
      {{"ppt/notesSlides/notesSlide2.xml", slide("note2")},
       {"ppt/slides/slide10.xml", slide("s10")},
       {"ppt/slides/slide2.xml", slide("s2")},
       {"ppt/slides/slide1.xml", slide("s1")},
       {"ppt/slides/_rels/slide1.xml.rels", slide("rels")}},
      "s1\ns2\ns10\nnote2\n"},
-    {"notes without slides", DocKind::Pptx,
-     {{"ppt/notesSlides/notesSlide1.xml", slide("note")}}, "pptx: no slides"},
-    {"cells of each type", DocKind::Xlsx,
+    {"notes without slides",
+     DocKind::Pptx,
+     {{"ppt/notesSlides/notesSlide1.xml", slide("note")}},
+     "pptx: no slides"},
+    {"cells of each type",
+     DocKind::Xlsx,
      {{"xl/sharedStrings.xml",
        "<sst><si><t>zero</t></si><si/><si><r><t>two</t></r><rPh><t>ni</t></rPh></si></sst>"},
       {"xl/worksheets/sheet1.xml",
@@ -99,13 +111,15 @@ const Case CASES[] = {
              R"(<row><c><v> 1 </v></c><c/><c><v>3</v></c>)"
              R"(<c t="inlineStr"><is><t>  lead</t><rPh><t>x</t></rPh></is></c></row>)")}},
      "two\tFALSE\tTRUE\tcached\n1\t3\t  lead\n"},
-    {"sheets in order, one of them unreadable", DocKind::Xlsx,
+    {"sheets in order, one of them unreadable",
+     DocKind::Xlsx,
      {{"xl/worksheets/sheet2.xml", sheet("<row><c><v>2</v></c></row>")},
       {"xl/worksheets/sheet3.xml", sheet("<row><c><v>3</v></c></row>"), true, true},
       {"xl/worksheets/sheet1.xml", sheet("<row><c><v>1</v></c></row>")}},
      "1\n2\n"},
     {"no sheets", DocKind::Xlsx, {{"xl/workbook.xml", ""}}, "xlsx: no worksheets"},
-    {"spaces, lines and tracked changes", DocKind::OpenDocument,
+    {"spaces, lines and tracked changes",
+     DocKind::OpenDocument,
      {{"content.xml",
        odf_content("<text:p>a<text:s text:c='3'/>b<text:s/>c<text:s text:c='0'/>d"
                    "<text:line-break/>e<text:s text:c='1000'/>f</text:p>"

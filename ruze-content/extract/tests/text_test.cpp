@@ -31,7 +31,8 @@ TEST(DecodeText, ChoosesTheEncoding) {
       {"Šiąnakt\xE2\x82", "Šiąnakt"},
       {"ąčęėįšųūž\xFF", "ąčęėįšųūž\uFFFD"},
       {"ąčęėįšų\xFF",
-       "\u00C4\u2026\u00C4\u00A8\u00C4\u2122\u00C4\u2014\u00C4\u00C6\u00C5\u00A1\u00C5\u00B3\u02D9"},
+       "\u00C4\u2026\u00C4\u00A8\u00C4\u2122\u00C4\u2014\u00C4\u00C6\u00C5\u00A1\u00C5\u00B3"
+       "\u02D9"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(text::decode_text(input), expected);
 }
@@ -42,7 +43,7 @@ TEST(PushBreak, PilesUpNoWhitespace) {
     char separator;
     std::string expected;
   } cases[] = {
-      {"a \t ", '\n', "a\n"}, {"a\n", '\n', "a\n"}, {"a\n", ' ', "a\n"},
+      {"a \t ", '\n', "a\n"}, {"a\n", '\n', "a\n"},   {"a\n", ' ', "a\n"},
       {"", '\n', ""},         {"a\r", '\n', "a\r\n"}, {"a", '\t', "a\t"},
   };
   for (auto [text, separator, expected] : cases) {

@@ -35,7 +35,8 @@ TEST(Workbook, StopsInsideASheetOnceTheTextIsFull) {
 }
 
 TEST(Workbook, OfBlankCellsEnds) {
-  // Each row would take a megabyte of blanks and give them back at its end, two hundred thousand times over.
+  // Each row would take a megabyte of blanks and give them back at its end, two hundred thousand
+  // times over.
   const std::string rows = repeated(R"(<row><c t="s"><v>0</v></c></row>)", 200'000);
   const std::string workbook = test::zip_archive({
       {"xl/sharedStrings.xml", shared_strings(std::string(MIB, ' '))},

@@ -123,7 +123,11 @@ std::vector<Case> filter_cases() {
   return {
       {"hexadecimal", page_file("4254 28 48 6 929 546A 2045 54>", {}, "/Filter /AHx"), "Hi\n"},
       {"base-85", page_file("<~6<#'U880Lq<,*OE;u~>", {}, "/Filter [/A85]"), "Hi\n"},
-      {"run length", page_file("\x09" "BT (Hi) Tj\xFE \x01" "ET\x80xx", {}, "/Filter /RL"),
+      {"run length",
+       page_file("\x09"
+                 "BT (Hi) Tj\xFE \x01"
+                 "ET\x80xx",
+                 {}, "/Filter /RL"),
        "Hi\n"},
       {"deflate", page_file(zlib, {}, "/Filter /FlateDecode"), "Hello\n"},
       {"deflate with a damaged header", page_file("xx" + zlib.substr(2), {}, "/Filter /Fl"),
@@ -148,11 +152,11 @@ std::vector<Case> font_cases() {
        " AB\n"},
       {"a symbol font", page_file("BT /F1 12 Tf (abc) Tj ET", {"<< /BaseFont /ABCDEF+SymbolMT >>"}),
        ""},
-      {"a range", cmap_file(simple, "1 beginbfrange <0041> <0043> <0061> endbfrange", "<004100420043>"),
+      {"a range",
+       cmap_file(simple, "1 beginbfrange <0041> <0043> <0061> endbfrange", "<004100420043>"),
        "abc\n"},
       {"a range of an array",
-       cmap_file(simple, "beginbfrange <01> <03> [<0078> <0079>] endbfrange", "<010203>"),
-       "xy\n"},
+       cmap_file(simple, "beginbfrange <01> <03> [<0078> <0079>] endbfrange", "<010203>"), "xy\n"},
       {"ligatures, tabs and returns",
        cmap_file(simple, "beginbfchar <01> <00660066> <02> /fi <03> <0009> <04> <000D> endbfchar",
                  "<01030204>"),
@@ -190,9 +194,9 @@ TEST(PdfText, ReadsFonts) {
 }
 
 TEST(PdfText, StopsAtTheCapInsideACharacter) {
-  const std::string file = page_file("BT /F1 12 Tf (\xC4\xC4) Tj ET",
-                                     {"<< /ToUnicode 6 0 R >>",
-                                      stream("", "beginbfchar <C4> <0105> endbfchar")});
+  const std::string file =
+      page_file("BT /F1 12 Tf (\xC4\xC4) Tj ET",
+                {"<< /ToUnicode 6 0 R >>", stream("", "beginbfchar <C4> <0105> endbfchar")});
   EXPECT_EQ(extract_pdf_text(file, 3, StopFlag()).value_or(""), "ą");
 }
 
