@@ -3,6 +3,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -70,6 +71,9 @@ template <>
 struct fmt::formatter<ruze::Error> {
   constexpr auto parse(format_parse_context& context) { return context.begin(); }
   auto format(const ruze::Error& error, format_context& context) const {
-    return fmt::format_to(context.out(), "{}", error.full());
+    // Copied, not formatted: Clang's name for fmt's formatting function is not the one that GCC
+    // built the shared library with.
+    const std::string text = error.full();
+    return std::copy(text.begin(), text.end(), context.out());
   }
 };

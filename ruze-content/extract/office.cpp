@@ -82,6 +82,17 @@ Parts secondary_docx_parts(const ZipArchive& archive) {
   return parts;
 }
 
+// Text documents keep their headers and footers with the page styles; spreadsheets and
+// presentations keep only printing placeholders there.
+Parts secondary_odf_parts(ZipArchive& archive) {
+  constexpr std::string_view TEXT_TYPE = "application/vnd.oasis.opendocument.text";
+  const ZipEntry* mimetype = zip::find_entry(archive.entries, "mimetype");
+  const ZipEntry* styles = zip::find_entry(archive.entries, "styles.xml");
+  if (!mimetype || !styles) return {};
+  const Result<std::string> type = zip::read_entry(archive, *mimetype);
+  return type && type->starts_with(TEXT_TYPE) ? Parts{styles} : Parts{};
+}
+
 }  // namespace
 
 Result<std::string> extract_docx(ZipArchive& archive) {
@@ -131,6 +142,7 @@ Result<std::string> extract_odf(ZipArchive& archive) {
   if (!content) return fail("zip: no entry {}", CONTENT);
   std::string out;
   TRY(append_xml_part(archive, *content, xml::ODF_RULES, out));
+  append_readable_parts(archive, secondary_odf_parts(archive), xml::ODF_RULES, "odf", out);
   return out;
 }
 

@@ -40,6 +40,9 @@ constexpr std::string_view RTF_SKIP_DESTINATIONS[] = {
 };
 // clang-format on
 
+// Destinations that writers mark as ignorable although they hold the document's own text.
+constexpr std::string_view KEPT_IGNORABLE_DESTINATIONS[] = {"footnote"};
+
 struct CharacterWord {
   std::string_view name;
   char32_t character;
@@ -164,11 +167,19 @@ class Converter {
       case '\r':
         return show('\n');
       case '*':
-        group_.skip = true;
+        group_.skip = group_.skip || !starts_kept_destination();
         return;
       default:
         return;
     }
+  }
+
+  // Whether what follows "\*" is a destination that holds text of the document.
+  bool starts_kept_destination() const {
+    if (!rest_.starts_with('\\')) return false;
+    const std::string_view rest = rest_.substr(1);
+    const std::string_view name = rest.substr(0, run_size(rest, MAX_WORD_SIZE, ascii::is_letter));
+    return std::ranges::count(KEPT_IGNORABLE_DESTINATIONS, name) > 0;
   }
 
   void on_hex_escape() {

@@ -15,14 +15,17 @@
 namespace ruze::content::pdf {
 
 // Parses objects until a total is spent. Objects may overlap, so without a total a small file could
-// have one huge object parsed a million times over.
+// have one huge object parsed a million times over: a million members of an object stream can all
+// begin at one offset.
 class ParseBudget {
  public:
-  // Enough for every byte of the file once, and for what real object streams hold.
-  explicit ParseBudget(size_t file_size) : bytes_(file_size + 256 * MIB) {}
+  // Enough for every byte of the file twice.
+  explicit ParseBudget(size_t file_size) : bytes_(2 * file_size + 16 * MIB) {}
 
   // The object with which `source` starts; the null object once the budget is spent.
   PdfObject parse(std::string_view source, const StopFlag& stop);
+  // For every byte of `source` once more: an object stream, whose members do not overlap.
+  void allow(std::string_view source) { bytes_ += source.size(); }
 
  private:
   size_t bytes_;
@@ -45,7 +48,10 @@ class PdfDocument {
   void define(uint32_t number, PdfStream stream);
   PdfObject parse(std::string_view source) { return budget_.parse(source, stop_); }
   // Keeps the decoded bytes of an object stream, as the source of its members.
-  std::string_view keep(std::string bytes) { return kept_.emplace_back(std::move(bytes)); }
+  std::string_view keep(std::string bytes) {
+    budget_.allow(bytes);
+    return kept_.emplace_back(std::move(bytes));
+  }
 
   bool has(uint32_t number) const { return objects_.contains(number); }
   size_t object_count() const { return objects_.size(); }

@@ -42,7 +42,8 @@ class PdfObject {
                              Reference, PdfStream>;
 
   PdfObject() = default;
-  explicit PdfObject(Value value) : value_(std::move(value)) {}
+  // Defined where `DictionaryEntry` is complete, as Clang needs it to be.
+  explicit PdfObject(Value value);
 
   // The value if it is a `T`, else null.
   template <class T>
@@ -76,6 +77,8 @@ struct DictionaryEntry {
   std::string key;
   PdfObject value;
 };
+
+inline PdfObject::PdfObject(Value value) : value_(std::move(value)) {}
 
 // Stands in for whatever is missing.
 const PdfObject& null_object();
