@@ -1,5 +1,8 @@
 // From documents that real programs saved to the hits of a search, with nothing replaced.
 
+#include <algorithm>
+#include <functional>
+
 #include "ruze-content/index/keys.h"
 #include "ruze-content/index/tests/test_database.h"
 #include "ruze-platform/file.h"
@@ -46,6 +49,8 @@ TEST_F(ContentDocuments, AreFoundByWordPrefixAndPhraseInEveryFormat) {
 
   const std::vector<ContentHit> hits = ok(index::duvoro(*index, "liepyne", 500));
   ASSERT_EQ(hits.size(), 12U);
+  EXPECT_TRUE(std::ranges::is_sorted(hits, std::greater(), &ContentHit::score));
+  EXPECT_GT(hits[0].score, hits[1].score);
   EXPECT_EQ(hits[0].display_path, note);
   EXPECT_EQ(hits[0].snippet, "Liepynė, ir vėl LIEPYNĖ");
   for (const ContentHit& hit : std::span(hits).subspan(1)) {
