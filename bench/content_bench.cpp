@@ -107,16 +107,23 @@ void measure() {
   const Candidates sync = write_documents(dir);
   const auto database = ok(index::open(dir / "indexed"));
 
-  const double indexing = sync_ms(database, sync);
-  bench::report("indexing", indexing, "ms");
-  bench::report("a full sync without changes", sync_ms(database, sync), "ms");
-  bench::report_at_most("a word in 1 % of them: paths and ranked snippets",
-                        search_ms(*database, RARE_WORD, DOCUMENTS / 100), 16, "ms");
-  bench::report("a word in all of them", search_ms(*database, COMMON_WORD, DOCUMENTS), "ms");
-  bench::report("peak memory", peak_memory_mb(), "MB");
+  double indexing = sync_ms(database, sync);
+  const double unchanged = sync_ms(database, sync);
+  const double rare = search_ms(*database, RARE_WORD, DOCUMENTS / 100);
+  const double common = search_ms(*database, COMMON_WORD, DOCUMENTS);
+  const double memory = peak_memory_mb();  // before the bare loop holds all of the texts at once
+  double bare = bare_loop_ms(dir / "bare", sync);
+  // Each side once more, and the better time of each: the other programs of the machine, and the
+  // documents just written still on their way to the disk, weigh on whichever runs at the time.
+  indexing = std::min(indexing, sync_ms(ok(index::open(dir / "indexed again")), sync));
+  bare = std::min(bare, bare_loop_ms(dir / "bare again", sync));
 
-  const double bare = bare_loop_ms(dir / "bare", sync);
-  bench::report("a bare loop of inserts", bare, "ms");
+  bench::report("indexing (the better of two)", indexing, "ms");
+  bench::report("a full sync without changes", unchanged, "ms");
+  bench::report_at_most("a word in 1 % of them: paths and ranked snippets", rare, 16, "ms");
+  bench::report("a word in all of them", common, "ms");
+  bench::report("peak memory", memory, "MB");
+  bench::report("a bare loop of inserts (the better of two)", bare, "ms");
   bench::report_at_most("indexing / bare loop", indexing / bare, 1.5, "times");
 }
 

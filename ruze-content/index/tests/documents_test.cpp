@@ -1,5 +1,8 @@
 // From documents that real programs saved to the hits of a search, with nothing replaced.
 
+#include <algorithm>
+#include <functional>
+
 #include "ruze-content/index/keys.h"
 #include "ruze-content/index/tests/test_database.h"
 #include "ruze-platform/file.h"
@@ -46,6 +49,8 @@ TEST_F(ContentDocuments, AreFoundByWordPrefixAndPhraseInEveryFormat) {
 
   const std::vector<ContentHit> hits = ok(index::duvoro(*index, "liepyne", 500));
   ASSERT_EQ(hits.size(), 12U);
+  EXPECT_TRUE(std::ranges::is_sorted(hits, std::greater(), &ContentHit::score));
+  EXPECT_GT(hits[0].score, hits[1].score);
   EXPECT_EQ(hits[0].display_path, note);
   EXPECT_EQ(hits[0].snippet, "Liepynė, ir vėl LIEPYNĖ");
   for (const ContentHit& hit : std::span(hits).subspan(1)) {
@@ -61,7 +66,8 @@ TEST_F(ContentDocuments, AreFoundByWordPrefixAndPhraseInEveryFormat) {
   EXPECT_THAT(settled(*indexer), testing::FieldsAre(false, 0, 1, 1, 12, ""));
 }
 
-// Minutes of work in a small file: every page runs the same long list of operators.
+// Seconds of work in a small file (8 in an optimised build, up to the deadline of 30 in others):
+// every page runs the same long list of operators.
 std::string long_pdf() {
   std::string operators;
   for (int n = 0; n < 500'000; ++n) operators += "q Q ";
@@ -78,8 +84,8 @@ TEST_F(ContentDocuments, ShutdownDoesNotWaitForALongPdf) {
   indexer->send(sync);
   ASSERT_TRUE(test::eventually([&] { return indexer->status().current == path; }));
 
-  // Left alone, the extraction would go on until its deadline of 30 seconds.
-  const auto too_late = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  // The worker looks at the cancel flag many times a second; the reader thread is left to end.
+  const auto too_late = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   indexer->shutdown();
   EXPECT_TRUE(std::chrono::steady_clock::now() < too_late);
   EXPECT_THAT(indexer->status(), testing::FieldsAre(false, 0, 0, 0, 0, ""));

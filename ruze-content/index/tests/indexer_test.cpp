@@ -101,6 +101,32 @@ TEST_F(ContentThreads, TextDoesNotPileUpBeforeASlowWriter) {
   EXPECT_EQ(index->docs, 10U);
 }
 
+TEST_F(ContentThreads, ADatabaseLockedByAnotherProgramCostsOnlyTheWritesMeanwhile) {
+  const test::LogCapture log;
+  apply({index::Upsert{"Old.txt", "word"}});
+  index->writer.lock()->set_busy_timeout(std::chrono::milliseconds(10));
+  auto other = connect();
+  test::ok(other.execute("BEGIN IMMEDIATE"));
+  start_indexer();
+  indexer->send(numbered(3));
+
+  EXPECT_THAT(settled(*indexer), testing::FieldsAre(false, 0, 3, 0, 1, ""));
+  EXPECT_EQ(found("word"), Texts{"old.txt"});
+  // The writer gives up after each batch, and the batches may be cut anywhere.
+  EXPECT_THAT(log.lines(),
+              testing::AllOf(
+                  testing::Not(testing::IsEmpty()),
+                  testing::Each(testing::AllOf(
+                      testing::StartsWith("ERROR [rozi_rorodoz::indexer] content index: write of "),
+                      testing::EndsWith(" operations failed: database is locked")))));
+
+  other.roll_back();
+  indexer->send(numbered(3));
+  EXPECT_EQ(settled(*indexer).docs, 4U);
+  EXPECT_EQ(found("word"), (Texts{"0.txt", "1.txt", "2.txt", "old.txt"}));
+  expect_sound();
+}
+
 TEST_F(ContentThreads, StartsOverWhenTheListOfFilesCannotBeRead) {
   const test::LogCapture log;
   apply({index::Upsert{"0.txt", "old"}, index::Upsert{"1.txt", "old"}});

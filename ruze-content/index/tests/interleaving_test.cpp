@@ -1,10 +1,10 @@
 // The steps of dispatch, the workers and the writer, taken by hand, so that each test
 // has exactly the order of events that it is about.
 
-#include <latch>
 #include <thread>
 #include <utility>
 
+#include "ruze-base/channel.h"
 #include "ruze-content/index/dispatch.h"
 #include "ruze-content/index/tests/test_database.h"
 #include "ruze-content/index/worker.h"
@@ -182,20 +182,21 @@ TEST_F(ContentSteps, AnOvertakenExtractionIsDropped) {
 }
 
 TEST_F(ContentSteps, AnOlderExtractionThatEndsFirstDoesNotDisplaceTheNewer) {
-  std::latch newer_started(1), older_ended(1);
+  // Not std::latch: MinGW's GCC 12 loses its wake-ups.
+  Channel<bool> newer_started, older_ended;
   std::jthread second_worker;
   during_extraction = [&] {
     dispatch(offer({SECOND}));
     during_extraction = [&] {
-      newer_started.count_down();
-      older_ended.wait();
+      newer_started.send(true);
+      older_ended.receive();
     };
     second_worker = std::jthread([&] { work(); });
-    newer_started.wait();
+    newer_started.receive();
   };
   dispatch(offer({FIRST}));
   work();
-  older_ended.count_down();
+  older_ended.send(true);
   second_worker.join();
   finish();
   EXPECT_EQ(stored(), Texts{DOC + " 2"});
