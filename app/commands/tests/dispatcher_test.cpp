@@ -1,4 +1,4 @@
-#include <latch>
+#include <future>
 
 #include "app/commands/tests/command_test.h"
 
@@ -55,15 +55,17 @@ TEST_F(Dispatch, APanicFailsOnlyItsOwnCall) {
 }
 
 TEST_F(Dispatch, OpenDialogsHoldUpNothing) {
-  std::latch user_answers(1);
-  desktop->outcome = [&] { return user_answers.wait(), Result<>(); };
+  // Not std::latch: MinGW's GCC 12 loses its wake-ups.
+  std::promise<void> user_answers;
+  const std::shared_future<void> answered = user_answers.get_future().share();
+  desktop->outcome = [answered] { return answered.wait(), Result<>(); };
   desktop->picked_folder = "C:\\Chosen";
   std::vector<std::future<std::string>> dialogs(20);
   for (auto& dialog : dialogs) dialog = begin("pick_folder");
   EXPECT_TRUE(test::eventually([&] { return desktop->actions().size() == dialogs.size(); }));
 
   EXPECT_EQ(call("duvoro")["total"], 1);
-  user_answers.count_down();
+  user_answers.set_value();
   for (auto& dialog : dialogs) EXPECT_EQ(dialog.get(), R"("C:\\Chosen")");
 }
 
