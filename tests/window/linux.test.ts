@@ -14,12 +14,12 @@ import { until } from "../support/wait";
 const TITLE = "KRV Duvoro";
 const FOUND = "D:\\Darbai\\Ataskaita 2026.pdf";
 
-/** The environment of the program: this display, and a lock of this machine's own. */
-function windowEnv(machine: Machine, display: Display): NodeJS.ProcessEnv {
+/** The environment of the program: the display, if any, and a lock of this machine's own. */
+function windowEnv(machine: Machine, display?: Display): NodeJS.ProcessEnv {
   const runtime = join(machine.folder, "runtime");
   fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
   return {
-    ...display.env(),
+    DISPLAY: display?.name ?? "",
     XDG_RUNTIME_DIR: runtime,
     // No accessibility bus and no session bus: nothing outlives the test.
     NO_AT_BRIDGE: "1",
@@ -108,5 +108,18 @@ test.skipIf(onWindows)(
       await machine.killPrograms();
       await display.dispose();
     }
+  },
+);
+
+test.skipIf(onWindows)(
+  "without a display the user is told, and the program ends with 1",
+  async ({ machine }) => {
+    const program = await machine.spawn("krv-duvoro", [], windowEnv(machine));
+    const { code, stderr } = await program.exited;
+    expect(code).toBe(1);
+    expect(stderr).toContain("KRV Duvoro: there is no display to open a window on");
+    expect(machine.log()).toContain(
+      "ERROR [krv_duvoro] cannot start the user interface: there is no display to open a window on",
+    );
   },
 );

@@ -393,8 +393,8 @@ void play_the_page(WebView& view, const std::string& start) {
   steps.push_back([&view, start] { view.message(start, "1 get_version {}"); });
   steps.push_back([&view, start] { view.message(start, "3 nope {}"); });
   steps.push_back([&view] {
+    note("resizing the window");
     SetWindowPos(view.parent, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    note("resized the window");
   });
   steps.push_back([&view] { close_when_answered(view); });
 }
