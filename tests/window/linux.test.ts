@@ -97,13 +97,16 @@ test.skipIf(onWindows)(
       expect(machine.log()).toMatch(/shutting down[^]*index saved/);
       expect(machine.exists(`${machine.dataFolder}\\index.bin`)).toBe(true);
 
+      // Now closing the window ends the program.
+      machine.writeSettings({ drives: { D: true }, minimize_to_tray: false });
       const again = await machine.spawn("krv-duvoro", [], env);
       await display.window(TITLE);
       await copyFound(display, "kita", "D:\\Darbai\\kita.txt");
       await display.screenshot("linux-2-english-after-restart");
       expect(storedLanguage(machine)).toBe("en");
-      again.process.kill("SIGTERM");
+      await display.keys("alt+F4");
       expect((await again.exited).code).toBe(0);
+      expect(machine.log().match(/shutting down/g)).toHaveLength(2);
     } finally {
       await machine.killPrograms();
       await display.dispose();

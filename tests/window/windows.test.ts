@@ -15,14 +15,15 @@ const TRANSCRIPT = "C:\\program\\webview-transcript.txt";
 const ORIGIN = "http://krv-duvoro.localhost";
 
 /** The program in a folder of its own, beside the stand-in for the loader. */
-function installWithLoader(machine: Machine, options: { runtime: boolean } = { runtime: true }) {
+function installWithLoader(machine: Machine, options: { runtime?: false; quitFromTray?: true } = {}) {
   machine.mkdir("C:\\program");
   fs.copyFileSync(join(binFolder, "krv-duvoro.exe"), machine.native(PROGRAM));
   fs.copyFileSync(
     join(binFolder, "webview-double.dll"),
     machine.native("C:\\program\\WebView2Loader.dll"),
   );
-  if (!options.runtime) machine.write("C:\\program\\no-runtime");
+  if (options.runtime === false) machine.write("C:\\program\\no-runtime");
+  if (options.quitFromTray) machine.write("C:\\program\\quit-from-tray");
 }
 
 function transcript(machine: Machine): string[] {
@@ -42,8 +43,8 @@ test("--version is printed wherever it stands, and wins over the update", async 
 test.runIf(onWindows)(
   "the WebView2 host serves the packaged page, and nothing else",
   async ({ machine }) => {
-    installWithLoader(machine);
-    machine.writeSettings({ minimize_to_tray: false });
+    installWithLoader(machine, { quitFromTray: true });
+    machine.writeSettings({ minimize_to_tray: true });
     const program = await machine.spawn(PROGRAM);
     expect((await program.exited).code).toBe(0);
     const lines = transcript(machine);
@@ -81,11 +82,23 @@ test.runIf(onWindows)(
     );
     // A message from another origin is never answered.
     expect(lines.filter((line) => line.includes('"id":2'))).toEqual([]);
-    // The window fills itself with the page whenever its size changes, and closes the page last.
-    expect(linesAfter(lines, "resizing the window")).toContainEqual(
-      expect.stringMatching(/^bounds \d+x\d+$/),
-    );
-    expect(linesAfter(lines, "closing the window")).toContain("closed");
+    // The window fills itself with the page whenever its size changes; the tray icon shows and
+    // hides it, and its menu ends the program, which closes the page last.
+    expect(linesAfter(lines, "resizing the window")[0]).toMatch(/^bounds \d+x\d+$/);
+    const windowSteps = linesAfter(lines, "resizing the window")
+      .filter((line) => /^(visible|clicking|closing|choosing|closed)/.test(line))
+      .filter((line, i, all) => line !== all[i - 1]);
+    expect(windowSteps).toEqual([
+      "visible on",
+      "clicking the tray icon",
+      "visible off",
+      "clicking the tray icon",
+      "visible on",
+      "closing the window",
+      "visible off",
+      "choosing Quit in the tray menu",
+      "closed",
+    ]);
 
     const log = machine.log();
     expect(log).toContain("hotkey Ctrl+Alt+Space registered");
@@ -121,22 +134,16 @@ test.runIf(onWindows)(
 );
 
 test.runIf(onWindows).for([
-  { missing: "loader", runtime: undefined, message: /WebView2Loader\.dll is missing or damaged/ },
-  {
-    missing: "runtime",
-    runtime: false,
-    message: /the Microsoft Edge WebView2 Runtime was not found\. Install it/,
-  },
+  { missing: "loader", message: /WebView2Loader\.dll is missing or damaged/ },
+  { missing: "runtime", message: /the Microsoft Edge WebView2 Runtime was not found\. Install it/ },
 ])("without the $missing a message box says what to install", async (case_, { machine }) => {
   // The message box gets a display of its own, where the key press cannot reach another test.
   const display = await Display.start();
   try {
-    if (case_.runtime === false) installWithLoader(machine, { runtime: false });
-    const started = await machine.spawn(
-      case_.runtime === false ? PROGRAM : "krv-duvoro",
-      [],
-      display.env(),
-    );
+    // The built program has no loader beside it.
+    if (case_.missing === "runtime") installWithLoader(machine, { runtime: false });
+    const program = case_.missing === "runtime" ? PROGRAM : "krv-duvoro";
+    const started = await machine.spawn(program, [], display.env());
     const box = await display.window("KRV Duvoro");
     await until("the log line", () => case_.message.test(machine.log()));
     expect(machine.log()).toMatch(/ERROR \[krv_duvoro\] cannot start the user interface: /);

@@ -3,7 +3,8 @@
 // to leave the site, sends commands from the page's origin and from another one, resizes the window
 // and finally closes it. Everything that the program does to it goes, one line each, into
 // webview-transcript.txt beside this library. With a file "no-runtime" there, it answers as a
-// loader does when the runtime is not installed.
+// loader does when the runtime is not installed; with "quit-from-tray", it ends the program through
+// the tray's menu once the window has been closed to the tray.
 //
 // The objects are laid out as the runtime's: a method is known by its slot in the virtual table.
 // Test equipment, never shipped.
@@ -369,12 +370,35 @@ struct Environment : Unknown {
 
 Environment environment;
 
+bool beside_this_library(const wchar_t* name) {
+  return GetFileAttributesW((folder_of_this_library() + L"\\" + name).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
+}
+
+// The program's tray icon is a hidden window that hears of clicks and menu choices.
+void tell_the_tray(UINT message, WPARAM word, LPARAM detail) {
+  PostMessageW(FindWindowW(L"krv-duvoro-tray", nullptr), message, word, detail);
+}
+
+void quit_from_tray_once_hidden(WebView& view) {
+  if (IsWindowVisible(view.parent)) {
+    steps.push_back([&view] { quit_from_tray_once_hidden(view); });
+    return;
+  }
+  note("choosing Quit in the tray menu");
+  constexpr WPARAM QUIT_ITEM = 2;
+  tell_the_tray(WM_COMMAND, QUIT_ITEM, 0);
+}
+
 // The replies and an event come from other threads; the window closes once all are in.
 void close_when_answered(WebView& view) {
   if (view.has_posted("{\"id\":1,") && view.has_posted("{\"id\":3,") &&
       view.has_posted("{\"event\":")) {
     note("closing the window");
     PostMessageW(view.parent, WM_CLOSE, 0, 0);
+    if (beside_this_library(L"quit-from-tray")) {
+      steps.push_back([&view] { quit_from_tray_once_hidden(view); });
+    }
   } else {
     steps.push_back([&view] { close_when_answered(view); });
   }
@@ -396,6 +420,12 @@ void play_the_page(WebView& view, const std::string& start) {
     note("resizing the window");
     SetWindowPos(view.parent, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   });
+  for (int click = 0; click < 2; ++click) {
+    steps.push_back([] {
+      note("clicking the tray icon");
+      tell_the_tray(WM_APP, 0, WM_LBUTTONUP);
+    });
+  }
   steps.push_back([&view] { close_when_answered(view); });
 }
 
@@ -412,9 +442,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     const wchar_t* browser_folder, const wchar_t* profile_folder, IUnknown* /*options*/,
     IUnknown* done) {
   note("environment browser " + utf8(browser_folder) + " profile " + utf8(profile_folder));
-  const bool installed =
-      GetFileAttributesW((folder_of_this_library() + L"\\no-runtime").c_str()) ==
-      INVALID_FILE_ATTRIBUTES;
+  const bool installed = !beside_this_library(L"no-runtime");
   done->AddRef();
   steps.push_back([done, installed] {
     if (installed) {
