@@ -15,7 +15,10 @@ const TRANSCRIPT = "C:\\program\\webview-transcript.txt";
 const ORIGIN = "http://krv-duvoro.localhost";
 
 /** The program in a folder of its own, beside the stand-in for the loader. */
-function installWithLoader(machine: Machine, options: { runtime?: false; quitFromTray?: true } = {}) {
+function installWithLoader(
+  machine: Machine,
+  options: { runtime?: false; quitFromTray?: true } = {},
+) {
   machine.mkdir("C:\\program");
   fs.copyFileSync(join(binFolder, "krv-duvoro.exe"), machine.native(PROGRAM));
   fs.copyFileSync(
@@ -60,6 +63,8 @@ test.runIf(onWindows)(
         "setting zoom off",
         `resource filter ${ORIGIN}/* context 0`,
         expect.stringMatching(/^start script \d+ bytes defining the bridge$/),
+        // The window's inside, at the size of the page's design.
+        "bounds 1280x800",
         `navigate ${page}`,
         `navigation ${page} allowed`,
         "navigation https://example.com/ cancelled",
@@ -70,7 +75,9 @@ test.runIf(onWindows)(
         `resource ${ORIGIN}/C:/windows/win.ini 404 Not Found 9 bytes`,
         'posted {"id":1,"result":"0.2.0"}',
         'posted {"id":3,"error":"Command nope not found"}',
-        expect.stringMatching(/^posted \{"event":"index-changed","payload":\{"generation":\d+\}\}$/),
+        expect.stringMatching(
+          /^posted \{"event":"index-changed","payload":\{"generation":\d+\}\}$/,
+        ),
       ]),
     );
     // The page's own policy, sent with the page.

@@ -6,13 +6,13 @@
 // loader does when the runtime is not installed; with "quit-from-tray", it ends the program through
 // the tray's menu once the window has been closed to the tray.
 //
-// The objects are laid out as the runtime's: a method is known by its slot in the virtual table.
 // Test equipment, never shipped.
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -67,25 +67,55 @@ wchar_t* task_text(const std::string& text) {
 
 // ---- COM objects of our own ------------------------------------------------------------------
 
-// Lives until the process ends; the program's references are counted but never free anything.
-struct Unknown : IUnknown {
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+// An object as the runtime lays it out: its table of methods, numbered by slot, then its data.
+// They live until the process ends: references are counted by nobody.
+using Slot = void*;
+
+struct Object {
+  const Slot* table;
 };
 
-#define UNUSED_SLOT(n) \
-  virtual HRESULT STDMETHODCALLTYPE slot##n() { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE not_implemented(Object*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE query_interface(Object*, REFIID, void** object) {
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG STDMETHODCALLTYPE add_ref(Object*) { return 2; }
+ULONG STDMETHODCALLTYPE release(Object*) { return 1; }
 
-// Calls the one method of a handler that the program gave us.
+template <class Function>
+Slot method(Function* function) {
+  return reinterpret_cast<Slot>(function);
+}
+
+// Slots 0 to 2 are IUnknown's; the others that are not given answer E_NOTIMPL.
+template <size_t Size>
+struct Table {
+  std::array<Slot, Size> slots;
+  Table(std::initializer_list<std::pair<size_t, Slot>> methods) {
+    slots.fill(method(not_implemented));
+    slots[0] = method(query_interface);
+    slots[1] = method(add_ref);
+    slots[2] = method(release);
+    for (const auto& [slot, function] : methods) slots[slot] = function;
+  }
+};
+
+// Calls the one method, in slot 3, of a handler that the program gave us.
 template <class... Args>
 HRESULT invoke(IUnknown* handler, Args... args) {
   using Invoke = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
-  void* const* table = *reinterpret_cast<void* const* const*>(handler);
+  const Slot* table = *reinterpret_cast<const Slot* const*>(handler);
   return reinterpret_cast<Invoke>(table[3])(handler, args...);
+}
+
+IUnknown* as_unknown(Object* object) { return reinterpret_cast<IUnknown*>(object); }
+
+HRESULT keep(IUnknown*& slot, IUnknown* handler, int64_t* token) {
+  handler->AddRef();
+  slot = handler;
+  *token = 1;
+  return S_OK;
 }
 
 // Runs on the window's thread, from its message loop, as the runtime's events do.
@@ -102,184 +132,104 @@ void CALLBACK run_next_step(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void start_steps() { SetTimer(nullptr, 0, 50, run_next_step); }
 
-struct Response : Unknown {
+struct Response : Object {
   int status = 0;
   std::string reason, headers, body;
 };
+const Table<3> RESPONSE({});
+Response* new_response() { return new Response{{RESPONSE.slots.data()}}; }
 
-struct Request : Unknown {
+// The argument objects of the events: each offers the page's address as its first method.
+struct EventArgs : Object {
   std::string uri;
-  virtual HRESULT STDMETHODCALLTYPE get_Uri(wchar_t** value) {
-    *value = task_text(uri);
-    return S_OK;
-  }
+  std::string text;              // of a message
+  EventArgs* request = nullptr;  // of a resource event
+  Object* response = nullptr;    // to a request
+  bool decided = false;          // a navigation cancelled, a new window handled
 };
 
-struct ResourceArgs : Unknown {
-  Request* request;
-  Response* response = nullptr;
-  explicit ResourceArgs(Request* asked) : request(asked) {}
-  virtual HRESULT STDMETHODCALLTYPE get_Request(Request** value) {
-    *value = request;
-    return S_OK;
-  }
-  UNUSED_SLOT(4)
-  virtual HRESULT STDMETHODCALLTYPE put_Response(Response* value) {
-    response = value;
-    return S_OK;
-  }
-};
+HRESULT STDMETHODCALLTYPE get_uri(EventArgs* self, wchar_t** value) {
+  *value = task_text(self->uri);
+  return S_OK;
+}
 
-struct MessageArgs : Unknown {
-  std::string source, text;
-  virtual HRESULT STDMETHODCALLTYPE get_Source(wchar_t** value) {
-    *value = task_text(source);
-    return S_OK;
-  }
-  UNUSED_SLOT(4)
-  virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(wchar_t** value) {
-    *value = task_text(text);
-    return S_OK;
-  }
-};
+HRESULT STDMETHODCALLTYPE decide(EventArgs* self, BOOL value) {
+  self->decided = value;
+  return S_OK;
+}
 
-struct NavigationArgs : Unknown {
-  std::string uri;
-  bool cancelled = false;
-  virtual HRESULT STDMETHODCALLTYPE get_Uri(wchar_t** value) {
-    *value = task_text(uri);
-    return S_OK;
-  }
-  UNUSED_SLOT(4) UNUSED_SLOT(5) UNUSED_SLOT(6) UNUSED_SLOT(7)
-  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) {
-    cancelled = value;
-    return S_OK;
-  }
-};
+HRESULT STDMETHODCALLTYPE get_request(EventArgs* self, EventArgs** value) {
+  *value = self->request;
+  return S_OK;
+}
 
-struct NewWindowArgs : Unknown {
-  std::string uri;
-  bool handled = false;
-  virtual HRESULT STDMETHODCALLTYPE get_Uri(wchar_t** value) {
-    *value = task_text(uri);
-    return S_OK;
-  }
-  UNUSED_SLOT(4) UNUSED_SLOT(5)
-  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) {
-    handled = value;
-    return S_OK;
-  }
-};
+const Table<4> REQUEST({{3, method(get_uri)}});
+const Table<6> RESOURCE_ARGS({
+    {3, method(get_request)},
+    {5, method(+[](EventArgs* self, Object* response) -> HRESULT {
+       self->response = response;
+       return S_OK;
+     })},
+});
+const Table<6> MESSAGE_ARGS({
+    {3, method(get_uri)},  // the source
+    {5, method(+[](EventArgs* self, wchar_t** value) -> HRESULT {
+       *value = task_text(self->text);
+       return S_OK;
+     })},
+});
+const Table<9> NAVIGATION_ARGS({{3, method(get_uri)}, {8, method(decide)}});
+const Table<7> NEW_WINDOW_ARGS({{3, method(get_uri)}, {6, method(decide)}});
 
-struct Settings : Unknown {
-  UNUSED_SLOT(3)
-  virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL on) { return set("scripts", on); }
-  UNUSED_SLOT(5)
-  virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) { return set("messages", on); }
-  UNUSED_SLOT(7) UNUSED_SLOT(8) UNUSED_SLOT(9)
-  virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) { return set("status bar", on); }
-  UNUSED_SLOT(11)
-  virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) { return set("dev tools", on); }
-  UNUSED_SLOT(13) UNUSED_SLOT(14) UNUSED_SLOT(15) UNUSED_SLOT(16) UNUSED_SLOT(17)
-  virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) { return set("zoom", on); }
+template <size_t Size>
+EventArgs event_args(const Table<Size>& table, std::string uri, std::string text = {}) {
+  return {{table.slots.data()}, std::move(uri), std::move(text)};
+}
 
-  HRESULT set(const char* name, BOOL on) {
-    note(std::string("setting ") + name + " " + (on ? "on" : "off"));
-    return S_OK;
-  }
-};
+template <const char* name>
+HRESULT STDMETHODCALLTYPE set(Object*, BOOL on) {
+  note(std::string("setting ") + name + " " + (on ? "on" : "off"));
+  return S_OK;
+}
 
-struct Environment;
+constexpr char SCRIPTS[] = "scripts", MESSAGES[] = "messages", STATUS_BAR[] = "status bar",
+               DEV_TOOLS[] = "dev tools", ZOOM[] = "zoom";
+const Table<19> SETTINGS({
+    {4, method(set<SCRIPTS>)},
+    {6, method(set<MESSAGES>)},
+    {10, method(set<STATUS_BAR>)},
+    {12, method(set<DEV_TOOLS>)},
+    {18, method(set<ZOOM>)},
+});
+Object settings{SETTINGS.slots.data()};
 
-struct WebView : Unknown {
-  Settings settings;
+struct WebView : Object {
   IUnknown* on_navigation = nullptr;
   IUnknown* on_message = nullptr;
   IUnknown* on_new_window = nullptr;
   IUnknown* on_resource = nullptr;
-  Environment* environment = nullptr;
   HWND parent = nullptr;
   std::vector<std::string> posted;
 
-  virtual HRESULT STDMETHODCALLTYPE get_Settings(Settings** value) {
-    *value = &settings;
-    return S_OK;
-  }
-  UNUSED_SLOT(4)
-  virtual HRESULT STDMETHODCALLTYPE Navigate(const wchar_t* uri);
-  UNUSED_SLOT(6)
-  virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown* handler, int64_t* token) {
-    return keep(on_navigation, handler, token);
-  }
-  UNUSED_SLOT(8) UNUSED_SLOT(9) UNUSED_SLOT(10) UNUSED_SLOT(11) UNUSED_SLOT(12) UNUSED_SLOT(13)
-  UNUSED_SLOT(14) UNUSED_SLOT(15) UNUSED_SLOT(16) UNUSED_SLOT(17) UNUSED_SLOT(18) UNUSED_SLOT(19)
-  UNUSED_SLOT(20) UNUSED_SLOT(21) UNUSED_SLOT(22) UNUSED_SLOT(23) UNUSED_SLOT(24) UNUSED_SLOT(25)
-  UNUSED_SLOT(26)
-  virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(const wchar_t* script,
-                                                                       IUnknown* done) {
-    const std::string text = utf8(script);
-    note("start script " + std::to_string(text.size()) + " bytes" +
-         (text.find("__DUVORO_HOST__") != std::string::npos ? " defining the bridge" : ""));
-    invoke(done, S_OK, L"script-1");
-    return S_OK;
-  }
-  UNUSED_SLOT(28) UNUSED_SLOT(29) UNUSED_SLOT(30) UNUSED_SLOT(31)
-  virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(const wchar_t* json) {
-    note("posted json " + utf8(json));
-    return S_OK;
-  }
-  virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(const wchar_t* text) {
-    posted.push_back(utf8(text));
-    note("posted " + posted.back());
-    return S_OK;
-  }
-  virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(IUnknown* handler, int64_t* token) {
-    return keep(on_message, handler, token);
-  }
-  UNUSED_SLOT(35) UNUSED_SLOT(36) UNUSED_SLOT(37) UNUSED_SLOT(38) UNUSED_SLOT(39) UNUSED_SLOT(40)
-  UNUSED_SLOT(41) UNUSED_SLOT(42) UNUSED_SLOT(43)
-  virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(IUnknown* handler, int64_t* token) {
-    return keep(on_new_window, handler, token);
-  }
-  UNUSED_SLOT(45) UNUSED_SLOT(46) UNUSED_SLOT(47) UNUSED_SLOT(48) UNUSED_SLOT(49) UNUSED_SLOT(50)
-  UNUSED_SLOT(51) UNUSED_SLOT(52) UNUSED_SLOT(53) UNUSED_SLOT(54)
-  virtual HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* handler, int64_t* token) {
-    return keep(on_resource, handler, token);
-  }
-  UNUSED_SLOT(56)
-  virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(const wchar_t* uri, int context) {
-    note("resource filter " + utf8(uri) + " context " + std::to_string(context));
-    return S_OK;
-  }
-
-  HRESULT keep(IUnknown*& slot, IUnknown* handler, int64_t* token) {
-    handler->AddRef();
-    slot = handler;
-    *token = 1;
-    return S_OK;
-  }
-
   void navigation(const std::string& uri) {
-    NavigationArgs args;
-    args.uri = uri;
-    invoke(on_navigation, static_cast<IUnknown*>(this), static_cast<IUnknown*>(&args));
-    note("navigation " + uri + (args.cancelled ? " cancelled" : " allowed"));
+    EventArgs args = event_args(NAVIGATION_ARGS, uri);
+    invoke(on_navigation, as_unknown(this), as_unknown(&args));
+    note("navigation " + uri + (args.decided ? " cancelled" : " allowed"));
   }
 
   void new_window(const std::string& uri) {
-    NewWindowArgs args;
-    args.uri = uri;
-    invoke(on_new_window, static_cast<IUnknown*>(this), static_cast<IUnknown*>(&args));
-    note("new window " + uri + (args.handled ? " refused" : " opened"));
+    EventArgs args = event_args(NEW_WINDOW_ARGS, uri);
+    invoke(on_new_window, as_unknown(this), as_unknown(&args));
+    note("new window " + uri + (args.decided ? " refused" : " opened"));
   }
 
   void resource(const std::string& uri) {
-    Request request;
-    request.uri = uri;
-    ResourceArgs args(&request);
-    invoke(on_resource, static_cast<IUnknown*>(this), static_cast<IUnknown*>(&args));
+    EventArgs request = event_args(REQUEST, uri);
+    EventArgs args = event_args(RESOURCE_ARGS, uri);
+    args.request = &request;
+    invoke(on_resource, as_unknown(this), as_unknown(&args));
     if (!args.response) return note("resource " + uri + " unanswered");
-    const Response& answer = *args.response;
+    const auto& answer = *static_cast<const Response*>(args.response);
     note("resource " + uri + " " + std::to_string(answer.status) + " " + answer.reason + " " +
          std::to_string(answer.body.size()) + " bytes");
     std::string headers = answer.headers;
@@ -291,10 +241,8 @@ struct WebView : Unknown {
   }
 
   void message(const std::string& source, const std::string& text) {
-    MessageArgs args;
-    args.source = source;
-    args.text = text;
-    invoke(on_message, static_cast<IUnknown*>(this), static_cast<IUnknown*>(&args));
+    EventArgs args = event_args(MESSAGE_ARGS, source, text);
+    invoke(on_message, as_unknown(this), as_unknown(&args));
     note("message from " + source + ": " + text);
   }
 
@@ -306,69 +254,98 @@ struct WebView : Unknown {
   }
 };
 
-struct Controller : Unknown {
-  WebView view;
-  UNUSED_SLOT(3)
-  virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) {
-    note(std::string("visible ") + (visible ? "on" : "off"));
-    return S_OK;
-  }
-  UNUSED_SLOT(5)
-  virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) {
-    note("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
-         std::to_string(bounds.bottom - bounds.top));
-    return S_OK;
-  }
-  UNUSED_SLOT(7) UNUSED_SLOT(8) UNUSED_SLOT(9) UNUSED_SLOT(10) UNUSED_SLOT(11)
-  virtual HRESULT STDMETHODCALLTYPE MoveFocus(int reason) {
-    note("focus " + std::to_string(reason));
-    return S_OK;
-  }
-  UNUSED_SLOT(13) UNUSED_SLOT(14) UNUSED_SLOT(15) UNUSED_SLOT(16) UNUSED_SLOT(17) UNUSED_SLOT(18)
-  UNUSED_SLOT(19) UNUSED_SLOT(20) UNUSED_SLOT(21) UNUSED_SLOT(22)
-  virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() { return S_OK; }
-  virtual HRESULT STDMETHODCALLTYPE Close() {
-    note("closed");
-    return S_OK;
-  }
-  virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(WebView** value) {
-    *value = &view;
-    return S_OK;
-  }
-};
+HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri);
 
-struct Environment : Unknown {
-  Controller controller;
+const Table<58> WEBVIEW({
+    {3, method(+[](WebView*, Object** value) -> HRESULT {
+       *value = &settings;
+       return S_OK;
+     })},
+    {5, method(navigate)},
+    {7, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_navigation, handler, token);
+     })},
+    {27, method(+[](WebView*, const wchar_t* script, IUnknown* done) -> HRESULT {
+       const std::string text = utf8(script);
+       note("start script " + std::to_string(text.size()) + " bytes" +
+            (text.find("__DUVORO_HOST__") != std::string::npos ? " defining the bridge" : ""));
+       invoke(done, S_OK, L"script-1");
+       return S_OK;
+     })},
+    {33, method(+[](WebView* self, const wchar_t* text) -> HRESULT {
+       self->posted.push_back(utf8(text));
+       note("posted " + self->posted.back());
+       return S_OK;
+     })},
+    {34, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_message, handler, token);
+     })},
+    {44, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_new_window, handler, token);
+     })},
+    {55, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_resource, handler, token);
+     })},
+    {57, method(+[](WebView*, const wchar_t* uri, int context) -> HRESULT {
+       note("resource filter " + utf8(uri) + " context " + std::to_string(context));
+       return S_OK;
+     })},
+});
+WebView webview{{WEBVIEW.slots.data()}};
 
-  virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND parent, IUnknown* done) {
-    note("controller for a window of " + std::string(IsWindow(parent) ? "this thread" : "nobody"));
-    controller.view.parent = parent;
-    controller.view.environment = this;
-    done->AddRef();
-    steps.push_back([this, done] { invoke(done, S_OK, static_cast<IUnknown*>(&controller)); });
-    start_steps();
-    return S_OK;
-  }
+const Table<26> CONTROLLER({
+    {4, method(+[](Object*, BOOL visible) -> HRESULT {
+       note(std::string("visible ") + (visible ? "on" : "off"));
+       return S_OK;
+     })},
+    {6, method(+[](Object*, RECT bounds) -> HRESULT {
+       note("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
+            std::to_string(bounds.bottom - bounds.top));
+       return S_OK;
+     })},
+    {12, method(+[](Object*, int reason) -> HRESULT {
+       note("focus " + std::to_string(reason));
+       return S_OK;
+     })},
+    {23, method(+[](Object*) { return S_OK; })},
+    {24, method(+[](Object*) -> HRESULT {
+       note("closed");
+       return S_OK;
+     })},
+    {25, method(+[](Object*, WebView** value) -> HRESULT {
+       *value = &webview;
+       return S_OK;
+     })},
+});
+Object controller{CONTROLLER.slots.data()};
 
-  virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* body, int status,
-                                                             const wchar_t* reason,
-                                                             const wchar_t* headers,
-                                                             Response** value) {
-    auto* response = new Response;
-    response->status = status;
-    response->reason = utf8(reason);
-    response->headers = utf8(headers);
-    char buffer[4096];
-    ULONG read = 0;
-    while (body && SUCCEEDED(body->Read(buffer, sizeof buffer, &read)) && read > 0) {
-      response->body.append(buffer, read);
-    }
-    *value = response;
-    return S_OK;
-  }
-};
+const Table<5> ENVIRONMENT({
+    {3, method(+[](Object*, HWND parent, IUnknown* done) -> HRESULT {
+       note("controller for " + std::string(IsWindow(parent) ? "a window" : "nothing"));
+       webview.parent = parent;
+       done->AddRef();
+       steps.push_back([done] { invoke(done, S_OK, as_unknown(&controller)); });
+       start_steps();
+       return S_OK;
+     })},
+    {4, method(+[](Object*, IStream* body, int status, const wchar_t* reason,
+                   const wchar_t* headers, Response** value) -> HRESULT {
+       Response* response = new_response();
+       response->status = status;
+       response->reason = utf8(reason);
+       response->headers = utf8(headers);
+       char buffer[4096];
+       ULONG read = 0;
+       while (body && SUCCEEDED(body->Read(buffer, sizeof buffer, &read)) && read > 0) {
+         response->body.append(buffer, read);
+       }
+       *value = response;
+       return S_OK;
+     })},
+});
+Object environment{ENVIRONMENT.slots.data()};
 
-Environment environment;
+// ---- the page --------------------------------------------------------------------------------
 
 bool beside_this_library(const wchar_t* name) {
   return GetFileAttributesW((folder_of_this_library() + L"\\" + name).c_str()) !=
@@ -429,9 +406,9 @@ void play_the_page(WebView& view, const std::string& start) {
   steps.push_back([&view] { close_when_answered(view); });
 }
 
-HRESULT STDMETHODCALLTYPE WebView::Navigate(const wchar_t* uri) {
+HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
   note("navigate " + utf8(uri));
-  play_the_page(*this, utf8(uri));
+  play_the_page(*self, utf8(uri));
   start_steps();
   return S_OK;
 }
@@ -446,7 +423,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   done->AddRef();
   steps.push_back([done, installed] {
     if (installed) {
-      invoke(done, S_OK, static_cast<IUnknown*>(&environment));
+      invoke(done, S_OK, as_unknown(&environment));
     } else {
       invoke(done, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), static_cast<IUnknown*>(nullptr));
     }

@@ -40,8 +40,8 @@ TEST(Clipboard, WaitsAMomentForAnotherProgramAndThenGivesUp) {
   std::latch opened(1), done(1);
   std::jthread other([&] {
     // Of two openers without a window, Windows takes the second for the first one again.
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     OpenClipboard(window);
     opened.count_down();
     done.wait();
