@@ -43,6 +43,21 @@ test("--version is printed wherever it stands, and wins over the update", async 
   expect(machine.log()).toBe("");
 });
 
+test.runIf(onWindows)("the program stands alone, without a console, with its resources", () => {
+  const image = fs.readFileSync(join(binFolder, "krv-duvoro.exe"));
+  const header = image.readUInt32LE(0x3c);
+  const GUI_SUBSYSTEM = 2;
+  expect(image.readUInt16LE(header + 24 + 68)).toBe(GUI_SUBSYSTEM);
+  for (const library of ["libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"]) {
+    expect(image.includes(library)).toBe(false);
+  }
+  expect(image.includes('level="asInvoker"')).toBe(true);
+  expect(image.includes(">PerMonitorV2</dpiAwareness>")).toBe(true);
+  expect(
+    image.includes(Buffer.from("KRV Duvoro - instant file search for Windows", "utf16le")),
+  ).toBe(true);
+});
+
 test.runIf(onWindows)(
   "the WebView2 host serves the packaged page, and nothing else",
   async ({ machine }) => {
