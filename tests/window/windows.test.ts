@@ -130,28 +130,39 @@ test.runIf(onWindows)(
 );
 
 test.runIf(onWindows)(
-  "one instance: a second start brings the window back, a restarted one waits its turn",
+  "one instance: a second start brings the window back, the hotkey hides it, a restarted one waits",
   async ({ machine }) => {
-    installWithLoader(machine);
-    machine.writeSettings({ minimize_to_tray: true });
-    const first = await machine.spawn(PROGRAM);
-    const environments = () => transcript(machine).filter((line) => line.startsWith("environment"));
-    await until("the window closed to the tray", () =>
-      linesAfter(transcript(machine), "closing the window").includes("visible off"),
-    );
+    // Wine sees a key press only while one of its windows has the focus, which takes a window
+    // manager: a display of its own.
+    const display = await Display.start();
+    try {
+      installWithLoader(machine);
+      machine.writeSettings({ minimize_to_tray: true });
+      const first = await machine.spawn(PROGRAM, [], display.env());
+      const environments = () =>
+        transcript(machine).filter((line) => line.startsWith("environment"));
+      const afterClosing = () => linesAfter(transcript(machine), "closing the window");
+      await until("the window closed to the tray", () => afterClosing().includes("visible off"));
 
-    const second = await machine.spawn(PROGRAM);
-    expect((await second.exited).code).toBe(0);
-    await until("the window shown again", () =>
-      linesAfter(transcript(machine), "closing the window").includes("visible on"),
-    );
-    expect(environments()).toHaveLength(1);
+      const second = await machine.spawn(PROGRAM, [], display.env());
+      expect((await second.exited).code).toBe(0);
+      await until("the window shown again", () => afterClosing().includes("visible on"));
+      expect(environments()).toHaveLength(1);
 
-    // Without waiting, it would have found the first one and ended at once.
-    const restarted = await machine.spawn(PROGRAM, ["--restarted"]);
-    await first.kill();
-    await until("the restarted instance's window", () => environments().length === 2);
-    expect(restarted.running).toBe(true);
+      await until("the window hidden by the hotkey", async () => {
+        await display.keys("ctrl+alt+space");
+        return afterClosing().lastIndexOf("visible off") > afterClosing().indexOf("visible on");
+      });
+
+      // Without waiting, it would have found the first one and ended at once.
+      const restarted = await machine.spawn(PROGRAM, ["--restarted"], display.env());
+      await first.kill();
+      await until("the restarted instance's window", () => environments().length === 2);
+      expect(restarted.running).toBe(true);
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
   },
 );
 
