@@ -43,9 +43,9 @@ constexpr std::chrono::milliseconds BETWEEN_TRIES(100);
 constexpr size_t CONTEXT_STACK_SIZE = size_t{8} << 20;
 constexpr int CONTEXT_FAILED = 101;
 
-enum class Claim { Owned, Skipped, Busy };
+enum class Claim { Owned, Busy };
 
-// The error says why the check could not be made.
+// The error says why the check could not be made; start-up then goes on without it.
 Result<Claim> acquire_single_instance(bool restarted) {
   const int tries = restarted ? RESTARTED_TRIES : 1;
   for (int tried = 1;; ++tried) {
@@ -128,7 +128,7 @@ void app_setup(const std::shared_ptr<AppState>& state,
   if (const Result<> opened =
           application->open_window(platform::join_path(state->data_dir, "webview"));
       !opened) {
-    // Nobody reads a log before seeing that the program has not started.
+    // Without a window nothing else would tell the user that the program has not started.
     LOG.error("cannot start the user interface: {}", opened.error());
     log::flush();
     desktop::show_error(PRODUCT_NAME, opened.error().full());
