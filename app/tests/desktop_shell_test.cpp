@@ -11,27 +11,21 @@ class FlagWindow : public desktop::Window {
   bool visible = true, minimized = false, focused = true;
   std::vector<std::string> calls;
 
-  void show() override {
-    visible = true;
-    calls.emplace_back("show");
-  }
-  void hide() override {
-    visible = false;
-    calls.emplace_back("hide");
-  }
-  void unminimize() override {
-    minimized = false;
-    calls.emplace_back("unminimize");
-  }
-  void set_focus() override {
-    focused = true;
-    calls.emplace_back("focus");
-  }
+  void show() override { act("show", visible, true); }
+  void hide() override { act("hide", visible, false); }
+  void unminimize() override { act("unminimize", minimized, false); }
+  void set_focus() override { act("focus", focused, true); }
   bool is_visible() const override { return visible; }
   bool is_minimized() const override { return minimized; }
   bool is_focused() const override { return focused; }
   void send_to_page(const std::string&) override {}
   desktop::WindowHandle handle() const override { return nullptr; }
+
+ private:
+  void act(const char* call, bool& flag, bool value) {
+    flag = value;
+    calls.emplace_back(call);
+  }
 };
 
 TEST(DesktopShell, TogglingHidesOnlyTheWindowThatTheUserIsLookingAt) {
