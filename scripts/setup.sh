@@ -9,7 +9,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-
 WINE_PACKAGES=(wine wine64 xvfb xauth)
 TEST_PACKAGES=(
   xvfb xauth chromium ntfs-3g attr fuse3 openssl unzip
-  openbox xdotool xclip x11-utils dbus-x11
+  openbox xdotool xclip x11-utils x11-apps netpbm dbus-x11
 )
 BENCH_PACKAGES=(chromium ntfs-3g fuse3 fd-find plocate poppler-utils)
 FORMAT_PACKAGES=(clang-format-19)

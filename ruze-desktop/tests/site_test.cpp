@@ -1,13 +1,14 @@
 #include "ruze-desktop/site.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace ruze::desktop {
 namespace {
 
 constexpr Asset ASSETS[] = {{"/index.html", "<html>"}, {"/assets/page.js", "run()"}};
 
-const Site SITE("http://app.localhost", AppContext{.assets = ASSETS});
+const Site SITE("http://app.localhost",
+                AppContext{.assets = ASSETS, .security_policy = "default-src 'self'"});
 
 TEST(Site, AnswersFromTheTable) {
   for (const std::string path : {"/", "/index.html", "/index.html?a=/b", "/#top?"}) {
@@ -16,8 +17,13 @@ TEST(Site, AnswersFromTheTable) {
     EXPECT_EQ(page.body, "<html>") << path;
   }
   // A module of any other type is not run.
-  EXPECT_TRUE(SITE.answer("http://app.localhost/assets/page.js")
-                  .content_type.starts_with("text/javascript"));
+  const Response script = SITE.answer("http://app.localhost/assets/page.js");
+  EXPECT_TRUE(script.content_type.starts_with("text/javascript"));
+  // Every answer carries the policy, the refusals too.
+  for (const Response& response : {script, SITE.answer("http://app.localhost/gone")}) {
+    EXPECT_THAT(SITE.headers(response),
+                testing::Contains(Site::Header("Content-Security-Policy", "default-src 'self'")));
+  }
 }
 
 TEST(Site, HasNothingOutsideTheTable) {

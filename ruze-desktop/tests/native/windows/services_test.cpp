@@ -1,0 +1,74 @@
+// The clipboard and the shell as Windows has them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <latch>
+#include <thread>
+
+#include "ruze-desktop/native/services.h"
+#include "ruze-platform/windows/wide.h"
+#include "tests/support/expect.h"
+#include "tests/support/files.h"
+
+namespace ruze::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string clipboard_text() {
+  if (!OpenClipboard(nullptr)) return "(cannot open)";
+  std::string text = "(no text)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = platform::from_wide(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST(Clipboard, TakesTheTextAsUnicode) {
+  for (const std::string text : {"D:\\ąžuolas 🌳.txt\r\nE:\\b", ""}) {
+    test::ok(write_clipboard(nullptr, text));
+    EXPECT_EQ(clipboard_text(), text);
+  }
+}
+
+TEST(Clipboard, WaitsAMomentForAnotherProgramAndThenGivesUp) {
+  test::ok(write_clipboard(nullptr, "before"));
+  std::latch opened(1), done(1);
+  std::jthread other([&] {
+    // Of two openers without a window, Windows takes the second for the first one again.
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    OpenClipboard(window);
+    opened.count_down();
+    done.wait();
+    CloseClipboard();
+    DestroyWindow(window);
+  });
+  opened.wait();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(test::error_of(write_clipboard(nullptr, "after")), "clipboard is busy");
+  // Ten tries, each followed by a pause.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+  done.count_down();
+  other.join();
+  EXPECT_EQ(clipboard_text(), "before");
+}
+
+TEST(WindowsShell, OpensAFileWithItsProgramInItsOwnFolder) {
+  const test::TempDir dir;
+  const std::string script = dir.write("run.cmd", "@echo opened> opened.txt\r\n");
+  const auto shell = enter_shell(nullptr);
+  test::ok(open_paths(*shell, {script}));
+  EXPECT_TRUE(test::eventually([&] { return dir.has("opened.txt"); }));
+
+  const std::string missing = dir / "gone.txt";
+  EXPECT_EQ(test::error_of(open_paths(*shell, {missing, script})),
+            "cannot open " + missing + " (error 2)");
+}
+
+}  // namespace
+}  // namespace ruze::desktop

@@ -1,0 +1,433 @@
+// A stand-in for WebView2Loader.dll and the runtime behind it, as the program sees them through the
+// loader's one export. It plays a page: once the program has navigated, it asks for assets, tries
+// to leave the site, sends commands from the page's origin and from another one, resizes the window
+// and finally closes it. Everything that the program does to it goes, one line each, into
+// webview-transcript.txt beside this library. With a file "no-runtime" there, it answers as a
+// loader does when the runtime is not installed; with "quit-from-tray", it ends the program through
+// the tray's menu once the window has been closed to the tray.
+//
+// Test equipment, never shipped.
+#include <windows.h>
+// After <windows.h>, which they need.
+#include <objidl.h>
+#include <shlwapi.h>
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the transcript --------------------------------------------------------------------------
+
+std::wstring folder_of_this_library() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&folder_of_this_library), &self);
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(self, path, MAX_PATH);
+  PathRemoveFileSpecW(path);
+  return path;
+}
+
+std::string utf8(const wchar_t* text) {
+  if (!text) return "(null)";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string result(size > 0 ? size - 1 : 0, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+std::wstring wide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring result(size > 0 ? size - 1 : 0, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), size);
+  return result;
+}
+
+// Written at once, so that the transcript is whole however the process ends.
+void note(const std::string& line) {
+  const std::wstring path = folder_of_this_library() + L"\\webview-transcript.txt";
+  if (FILE* file = _wfopen(path.c_str(), L"ab")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+}
+
+wchar_t* task_text(const std::string& text) {
+  const std::wstring value = wide(text);
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((value.size() + 1) * sizeof(wchar_t)));
+  wcscpy(copy, value.c_str());
+  return copy;
+}
+
+// ---- COM objects of our own ------------------------------------------------------------------
+
+// An object as the runtime lays it out: its table of methods, numbered by slot, then its data.
+// They live until the process ends: references are counted by nobody.
+using Slot = void*;
+
+struct Object {
+  const Slot* table;
+};
+
+HRESULT STDMETHODCALLTYPE not_implemented(Object*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE query_interface(Object*, REFIID, void** object) {
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG STDMETHODCALLTYPE add_ref(Object*) { return 2; }
+ULONG STDMETHODCALLTYPE release(Object*) { return 1; }
+
+template <class Function>
+Slot method(Function* function) {
+  return reinterpret_cast<Slot>(function);
+}
+
+// Slots 0 to 2 are IUnknown's; the others that are not given answer E_NOTIMPL.
+template <size_t Size>
+struct Table {
+  std::array<Slot, Size> slots;
+  Table(std::initializer_list<std::pair<size_t, Slot>> methods) {
+    slots.fill(method(not_implemented));
+    slots[0] = method(query_interface);
+    slots[1] = method(add_ref);
+    slots[2] = method(release);
+    for (const auto& [slot, function] : methods) slots[slot] = function;
+  }
+};
+
+// Calls the one method, in slot 3, of a handler that the program gave us.
+template <class... Args>
+HRESULT invoke(IUnknown* handler, Args... args) {
+  using Invoke = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
+  const Slot* table = *reinterpret_cast<const Slot* const*>(handler);
+  return reinterpret_cast<Invoke>(table[3])(handler, args...);
+}
+
+IUnknown* as_unknown(Object* object) { return reinterpret_cast<IUnknown*>(object); }
+
+HRESULT keep(IUnknown*& slot, IUnknown* handler, int64_t* token) {
+  handler->AddRef();
+  slot = handler;
+  *token = 1;
+  return S_OK;
+}
+
+// Runs on the window's thread, from its message loop, as the runtime's events do.
+std::deque<std::function<void()>> steps;
+
+void CALLBACK run_next_step(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (steps.empty()) return;
+  auto step = std::move(steps.front());
+  steps.pop_front();
+  step();
+  if (!steps.empty()) SetTimer(nullptr, 0, 50, run_next_step);
+}
+
+void start_steps() { SetTimer(nullptr, 0, 50, run_next_step); }
+
+struct Response : Object {
+  int status = 0;
+  std::string reason, headers, body;
+};
+const Table<3> RESPONSE({});
+Response* new_response() { return new Response{{RESPONSE.slots.data()}}; }
+
+// The argument objects of the events: each offers the page's address as its first method.
+struct EventArgs : Object {
+  std::string uri;
+  std::string text;              // of a message
+  EventArgs* request = nullptr;  // of a resource event
+  Object* response = nullptr;    // to a request
+  bool decided = false;          // a navigation cancelled, a new window handled
+};
+
+HRESULT STDMETHODCALLTYPE get_uri(EventArgs* self, wchar_t** value) {
+  *value = task_text(self->uri);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE decide(EventArgs* self, BOOL value) {
+  self->decided = value;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE get_request(EventArgs* self, EventArgs** value) {
+  *value = self->request;
+  return S_OK;
+}
+
+const Table<4> REQUEST({{3, method(get_uri)}});
+const Table<6> RESOURCE_ARGS({
+    {3, method(get_request)},
+    {5, method(+[](EventArgs* self, Object* response) -> HRESULT {
+       self->response = response;
+       return S_OK;
+     })},
+});
+const Table<6> MESSAGE_ARGS({
+    {3, method(get_uri)},  // the source
+    {5, method(+[](EventArgs* self, wchar_t** value) -> HRESULT {
+       *value = task_text(self->text);
+       return S_OK;
+     })},
+});
+const Table<9> NAVIGATION_ARGS({{3, method(get_uri)}, {8, method(decide)}});
+const Table<7> NEW_WINDOW_ARGS({{3, method(get_uri)}, {6, method(decide)}});
+
+template <size_t Size>
+EventArgs event_args(const Table<Size>& table, std::string uri, std::string text = {}) {
+  return {{table.slots.data()}, std::move(uri), std::move(text)};
+}
+
+template <const char* name>
+HRESULT STDMETHODCALLTYPE set(Object*, BOOL on) {
+  note(std::string("setting ") + name + " " + (on ? "on" : "off"));
+  return S_OK;
+}
+
+constexpr char SCRIPTS[] = "scripts", MESSAGES[] = "messages", STATUS_BAR[] = "status bar",
+               DEV_TOOLS[] = "dev tools", ZOOM[] = "zoom";
+const Table<19> SETTINGS({
+    {4, method(set<SCRIPTS>)},
+    {6, method(set<MESSAGES>)},
+    {10, method(set<STATUS_BAR>)},
+    {12, method(set<DEV_TOOLS>)},
+    {18, method(set<ZOOM>)},
+});
+Object settings{SETTINGS.slots.data()};
+
+struct WebView : Object {
+  IUnknown* on_navigation = nullptr;
+  IUnknown* on_message = nullptr;
+  IUnknown* on_new_window = nullptr;
+  IUnknown* on_resource = nullptr;
+  HWND parent = nullptr;
+  std::vector<std::string> posted;
+
+  void navigation(const std::string& uri) {
+    EventArgs args = event_args(NAVIGATION_ARGS, uri);
+    invoke(on_navigation, as_unknown(this), as_unknown(&args));
+    note("navigation " + uri + (args.decided ? " cancelled" : " allowed"));
+  }
+
+  void new_window(const std::string& uri) {
+    EventArgs args = event_args(NEW_WINDOW_ARGS, uri);
+    invoke(on_new_window, as_unknown(this), as_unknown(&args));
+    note("new window " + uri + (args.decided ? " refused" : " opened"));
+  }
+
+  void resource(const std::string& uri) {
+    EventArgs request = event_args(REQUEST, uri);
+    EventArgs args = event_args(RESOURCE_ARGS, uri);
+    args.request = &request;
+    invoke(on_resource, as_unknown(this), as_unknown(&args));
+    if (!args.response) return note("resource " + uri + " unanswered");
+    const auto& answer = *static_cast<const Response*>(args.response);
+    note("resource " + uri + " " + std::to_string(answer.status) + " " + answer.reason + " " +
+         std::to_string(answer.body.size()) + " bytes");
+    std::string headers = answer.headers;
+    for (size_t end; (end = headers.find("\r\n")) != std::string::npos;) {
+      headers.replace(end, 2, " | ");
+    }
+    note("headers " + headers);
+    if (answer.body.starts_with("<!doctype html>")) note("body is the page");
+  }
+
+  void message(const std::string& source, const std::string& text) {
+    EventArgs args = event_args(MESSAGE_ARGS, source, text);
+    invoke(on_message, as_unknown(this), as_unknown(&args));
+    note("message from " + source + ": " + text);
+  }
+
+  bool has_posted(const std::string& start) const {
+    for (const std::string& line : posted) {
+      if (line.starts_with(start)) return true;
+    }
+    return false;
+  }
+};
+
+HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri);
+
+const Table<58> WEBVIEW({
+    {3, method(+[](WebView*, Object** value) -> HRESULT {
+       *value = &settings;
+       return S_OK;
+     })},
+    {5, method(navigate)},
+    {7, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_navigation, handler, token);
+     })},
+    {27, method(+[](WebView*, const wchar_t* script, IUnknown* done) -> HRESULT {
+       const std::string text = utf8(script);
+       note("start script " + std::to_string(text.size()) + " bytes" +
+            (text.find("__DUVORO_HOST__") != std::string::npos ? " defining the bridge" : ""));
+       invoke(done, S_OK, L"script-1");
+       return S_OK;
+     })},
+    {33, method(+[](WebView* self, const wchar_t* text) -> HRESULT {
+       self->posted.push_back(utf8(text));
+       note("posted " + self->posted.back());
+       return S_OK;
+     })},
+    {34, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_message, handler, token);
+     })},
+    {44, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_new_window, handler, token);
+     })},
+    {55, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_resource, handler, token);
+     })},
+    {57, method(+[](WebView*, const wchar_t* uri, int context) -> HRESULT {
+       note("resource filter " + utf8(uri) + " context " + std::to_string(context));
+       return S_OK;
+     })},
+});
+WebView webview{{WEBVIEW.slots.data()}};
+
+const Table<26> CONTROLLER({
+    {4, method(+[](Object*, BOOL visible) -> HRESULT {
+       note(std::string("visible ") + (visible ? "on" : "off"));
+       return S_OK;
+     })},
+    {6, method(+[](Object*, RECT bounds) -> HRESULT {
+       note("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
+            std::to_string(bounds.bottom - bounds.top));
+       return S_OK;
+     })},
+    {12, method(+[](Object*, int reason) -> HRESULT {
+       note("focus " + std::to_string(reason));
+       return S_OK;
+     })},
+    {23, method(+[](Object*) { return S_OK; })},
+    {24, method(+[](Object*) -> HRESULT {
+       note("closed");
+       return S_OK;
+     })},
+    {25, method(+[](Object*, WebView** value) -> HRESULT {
+       *value = &webview;
+       return S_OK;
+     })},
+});
+Object controller{CONTROLLER.slots.data()};
+
+const Table<5> ENVIRONMENT({
+    {3, method(+[](Object*, HWND parent, IUnknown* done) -> HRESULT {
+       note("controller for " + std::string(IsWindow(parent) ? "a window" : "nothing"));
+       webview.parent = parent;
+       done->AddRef();
+       steps.push_back([done] { invoke(done, S_OK, as_unknown(&controller)); });
+       start_steps();
+       return S_OK;
+     })},
+    {4, method(+[](Object*, IStream* body, int status, const wchar_t* reason,
+                   const wchar_t* headers, Response** value) -> HRESULT {
+       Response* response = new_response();
+       response->status = status;
+       response->reason = utf8(reason);
+       response->headers = utf8(headers);
+       char buffer[4096];
+       ULONG read = 0;
+       while (body && SUCCEEDED(body->Read(buffer, sizeof buffer, &read)) && read > 0) {
+         response->body.append(buffer, read);
+       }
+       *value = response;
+       return S_OK;
+     })},
+});
+Object environment{ENVIRONMENT.slots.data()};
+
+// ---- the page --------------------------------------------------------------------------------
+
+bool beside_this_library(const wchar_t* name) {
+  return GetFileAttributesW((folder_of_this_library() + L"\\" + name).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
+}
+
+// The program's tray icon is a hidden window that hears of clicks and menu choices.
+void tell_the_tray(UINT message, WPARAM word, LPARAM detail) {
+  PostMessageW(FindWindowW(L"krv-duvoro-tray", nullptr), message, word, detail);
+}
+
+void quit_from_tray_once_hidden(WebView& view) {
+  if (IsWindowVisible(view.parent)) {
+    steps.push_back([&view] { quit_from_tray_once_hidden(view); });
+    return;
+  }
+  note("choosing Quit in the tray menu");
+  constexpr WPARAM QUIT_ITEM = 2;
+  tell_the_tray(WM_COMMAND, QUIT_ITEM, 0);
+}
+
+// The replies and an event come from other threads; the window closes once all are in.
+void close_when_answered(WebView& view) {
+  if (view.has_posted("{\"id\":1,") && view.has_posted("{\"id\":3,") &&
+      view.has_posted("{\"event\":")) {
+    note("closing the window");
+    PostMessageW(view.parent, WM_CLOSE, 0, 0);
+    if (beside_this_library(L"quit-from-tray")) {
+      steps.push_back([&view] { quit_from_tray_once_hidden(view); });
+    }
+  } else {
+    steps.push_back([&view] { close_when_answered(view); });
+  }
+}
+
+// What a page and its user do, once the program has asked for the page.
+void play_the_page(WebView& view, const std::string& start) {
+  const std::string origin = start.substr(0, start.find('/', start.find("//") + 2));
+  steps.push_back([&view, start] { view.navigation(start); });
+  steps.push_back([&view] { view.navigation("https://example.com/"); });
+  steps.push_back([&view] { view.new_window("https://example.com/popup"); });
+  steps.push_back([&view, start] { view.resource(start); });
+  steps.push_back([&view, origin] { view.resource(origin + "/assets/../../windows/win.ini"); });
+  steps.push_back([&view, origin] { view.resource(origin + "/C:/windows/win.ini"); });
+  steps.push_back([&view] { view.message("https://example.com/", "2 get_version {}"); });
+  steps.push_back([&view, start] { view.message(start, "1 get_version {}"); });
+  steps.push_back([&view, start] { view.message(start, "3 nope {}"); });
+  steps.push_back([&view] {
+    note("resizing the window");
+    SetWindowPos(view.parent, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+  for (int click = 0; click < 2; ++click) {
+    steps.push_back([] {
+      note("clicking the tray icon");
+      tell_the_tray(WM_APP, 0, WM_LBUTTONUP);
+    });
+  }
+  steps.push_back([&view] { close_when_answered(view); });
+}
+
+HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
+  note("navigate " + utf8(uri));
+  play_the_page(*self, utf8(uri));
+  start_steps();
+  return S_OK;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    const wchar_t* browser_folder, const wchar_t* profile_folder, IUnknown* /*options*/,
+    IUnknown* done) {
+  note("environment browser " + utf8(browser_folder) + " profile " + utf8(profile_folder));
+  const bool installed = !beside_this_library(L"no-runtime");
+  done->AddRef();
+  steps.push_back([done, installed] {
+    if (installed) {
+      invoke(done, S_OK, as_unknown(&environment));
+    } else {
+      invoke(done, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), static_cast<IUnknown*>(nullptr));
+    }
+  });
+  start_steps();
+  return S_OK;
+}

@@ -1,0 +1,128 @@
+// The program with its window on Linux: a real WebKit window on a display with a window manager,
+// driven by key presses. Each step leaves a screenshot in build/<preset>/screenshots/.
+
+import { execFileSync } from "node:child_process";
+import * as fs from "node:fs";
+import { join } from "node:path";
+import { expect } from "vitest";
+import { onWindows } from "../support/build";
+import { Display } from "../support/display";
+import type { Machine } from "../support/machine";
+import { test } from "../support/test";
+import { until } from "../support/wait";
+
+const TITLE = "KRV Duvoro";
+const FOUND = "D:\\Darbai\\Ataskaita 2026.pdf";
+
+/** The environment of the program: the display, if any, and a lock of this machine's own. */
+function windowEnv(machine: Machine, display?: Display): NodeJS.ProcessEnv {
+  const runtime = join(machine.folder, "runtime");
+  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  return {
+    DISPLAY: display?.name ?? "",
+    XDG_RUNTIME_DIR: runtime,
+    // No accessibility bus and no session bus: nothing outlives the test.
+    NO_AT_BRIDGE: "1",
+    DBUS_SESSION_BUS_ADDRESS: "disabled:",
+  };
+}
+
+/** The language that the page keeps in its local storage, read from the webview's profile. */
+function storedLanguage(machine: Machine): string {
+  const folder = machine.native(`${machine.dataFolder}\\webview\\localstorage`);
+  const script = `
+import sqlite3, sys
+database = sqlite3.connect(sys.argv[1])
+for (value,) in database.execute("SELECT value FROM ItemTable WHERE key = 'ruze.lang'"):
+    print(bytes(value).decode("utf-16-le"), end="")`;
+  const file = fs.readdirSync(folder).find((name) => name.endsWith(".localstorage"));
+  return execFileSync("python3", ["-c", script, join(folder, file!)], { encoding: "utf8" });
+}
+
+/** Searches and copies the first result, again until the page has loaded and found it. */
+async function copyFound(display: Display, query: string, path: string): Promise<void> {
+  await until(`${path} on the clipboard`, async () => {
+    await display.keys("ctrl+f", "ctrl+a");
+    await display.type(query);
+    // Escape closes the suggestions, and Down goes to the results.
+    await display.keys("Escape", "Down", "ctrl+c");
+    return (await display.clipboard()) === path;
+  });
+}
+
+test.skipIf(onWindows)(
+  "the window finds, copies, hides and returns, and keeps its language",
+  async ({ machine }) => {
+    const display = await Display.start();
+    try {
+      machine.addDrive("D");
+      machine.writeAll({ [FOUND]: "%PDF", "D:\\Darbai\\kita.txt": "", "D:\\Nuotraukos\\": "" });
+      machine.writeSettings({ drives: { D: true }, minimize_to_tray: true });
+      const env = windowEnv(machine, display);
+      const first = await machine.spawn("krv-duvoro", [], env);
+      const window = await display.window(TITLE);
+      expect(await display.size(window)).toEqual({ width: 1280, height: 800 });
+      await until("the walk of D:", () => machine.log().includes("D:\\: walked"));
+      expect(machine.log()).toContain("hotkey Ctrl+Alt+Space registered");
+      await copyFound(display, "ataskaita 2026", FOUND);
+      await display.screenshot("linux-1-found");
+
+      const mapped = (state: string) =>
+        until(`the window ${state}`, async () => (await display.mapState(window)) === state);
+      await display.keys("ctrl+alt+space");
+      await mapped("IsUnMapped");
+      await display.keys("ctrl+alt+space");
+      await mapped("IsViewable");
+      await until("the window in front", async () => (await display.activeWindow()) === window);
+
+      // Closed to the tray, the program runs on, and a second start brings the window back.
+      await display.keys("alt+F4");
+      await mapped("IsUnMapped");
+      const second = await machine.spawn("krv-duvoro", [], env);
+      expect((await second.exited).code).toBe(0);
+      await mapped("IsViewable");
+      expect(first.running).toBe(true);
+
+      // Settings, then past the drives, folders, groups, shares and content to the language list.
+      await display.keys("ctrl+3", ...Array(11).fill("Tab"), "e");
+      await until("English kept", () => {
+        try {
+          return storedLanguage(machine) === "en";
+        } catch {
+          return false;
+        }
+      });
+      first.process.kill("SIGTERM");
+      expect((await first.exited).code).toBe(0);
+      expect(machine.log()).toMatch(/shutting down[^]*index saved/);
+      expect(machine.exists(`${machine.dataFolder}\\index.bin`)).toBe(true);
+
+      // Now closing the window ends the program.
+      machine.writeSettings({ drives: { D: true }, minimize_to_tray: false });
+      const again = await machine.spawn("krv-duvoro", [], env);
+      await display.window(TITLE);
+      await copyFound(display, "kita", "D:\\Darbai\\kita.txt");
+      await display.screenshot("linux-2-english-after-restart");
+      expect(storedLanguage(machine)).toBe("en");
+      await display.keys("alt+F4");
+      expect((await again.exited).code).toBe(0);
+      expect(machine.log().match(/shutting down/g)).toHaveLength(2);
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);
+
+test.skipIf(onWindows)(
+  "without a display the user is told, and the program ends with 1",
+  async ({ machine }) => {
+    const program = await machine.spawn("krv-duvoro", [], windowEnv(machine));
+    const { code, stderr } = await program.exited;
+    expect(code).toBe(1);
+    expect(stderr).toContain("KRV Duvoro: there is no display to open a window on");
+    expect(machine.log()).toContain(
+      "ERROR [krv_duvoro] cannot start the user interface: there is no display to open a window on",
+    );
+  },
+);

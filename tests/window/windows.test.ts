@@ -1,0 +1,191 @@
+// The Windows program under Wine. Wine has no WebView2, so the window's host meets a stand-in for
+// the loader (tests/webview_double/), which plays a page and writes down what the host did to it.
+
+import * as fs from "node:fs";
+import { join } from "node:path";
+import { expect } from "vitest";
+import { binFolder, onWindows } from "../support/build";
+import { Display } from "../support/display";
+import type { Machine } from "../support/machine";
+import { test } from "../support/test";
+import { until } from "../support/wait";
+
+const PROGRAM = "C:\\program\\krv-duvoro.exe";
+const TRANSCRIPT = "C:\\program\\webview-transcript.txt";
+const ORIGIN = "http://krv-duvoro.localhost";
+
+/** The program in a folder of its own, beside the stand-in for the loader. */
+function installWithLoader(
+  machine: Machine,
+  options: { runtime?: false; quitFromTray?: true } = {},
+) {
+  machine.mkdir("C:\\program");
+  fs.copyFileSync(join(binFolder, "krv-duvoro.exe"), machine.native(PROGRAM));
+  fs.copyFileSync(
+    join(binFolder, "webview-double.dll"),
+    machine.native("C:\\program\\WebView2Loader.dll"),
+  );
+  if (options.runtime === false) machine.write("C:\\program\\no-runtime");
+  if (options.quitFromTray) machine.write("C:\\program\\quit-from-tray");
+}
+
+function transcript(machine: Machine): string[] {
+  return machine.exists(TRANSCRIPT) ? machine.read(TRANSCRIPT).split("\n") : [];
+}
+
+function linesAfter(lines: string[], marker: string): string[] {
+  return lines.slice(lines.indexOf(marker) + 1);
+}
+
+test("--version is printed wherever it stands, and wins over the update", async ({ machine }) => {
+  const program = await machine.spawn("krv-duvoro", ["--check-update-and-apply", "--version"]);
+  expect(await program.exited).toMatchObject({ code: 0, stdout: "0.2.0\n" });
+  expect(machine.log()).toBe("");
+});
+
+test.runIf(onWindows)("the program stands alone, without a console, with its resources", () => {
+  const image = fs.readFileSync(join(binFolder, "krv-duvoro.exe"));
+  const header = image.readUInt32LE(0x3c);
+  const GUI_SUBSYSTEM = 2;
+  expect(image.readUInt16LE(header + 24 + 68)).toBe(GUI_SUBSYSTEM);
+  for (const library of ["libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"]) {
+    expect(image.includes(library)).toBe(false);
+  }
+  expect(image.includes('level="asInvoker"')).toBe(true);
+  expect(image.includes(">PerMonitorV2</dpiAwareness>")).toBe(true);
+  expect(
+    image.includes(Buffer.from("KRV Duvoro - instant file search for Windows", "utf16le")),
+  ).toBe(true);
+});
+
+test.runIf(onWindows)(
+  "the WebView2 host serves the packaged page, and nothing else",
+  async ({ machine }) => {
+    installWithLoader(machine, { quitFromTray: true });
+    machine.writeSettings({ minimize_to_tray: true });
+    const program = await machine.spawn(PROGRAM);
+    expect((await program.exited).code).toBe(0);
+    const lines = transcript(machine);
+    const page = `${ORIGIN}/index.html`;
+
+    expect(lines[0]).toBe(`environment browser (null) profile ${machine.dataFolder}\\webview`);
+    expect(lines).toEqual(
+      expect.arrayContaining([
+        "setting scripts on",
+        "setting messages on",
+        "setting status bar off",
+        "setting dev tools off",
+        "setting zoom off",
+        `resource filter ${ORIGIN}/* context 0`,
+        expect.stringMatching(/^start script \d+ bytes defining the bridge$/),
+        // The window's inside, at the size of the page's design.
+        "bounds 1280x800",
+        `navigate ${page}`,
+        `navigation ${page} allowed`,
+        "navigation https://example.com/ cancelled",
+        "new window https://example.com/popup refused",
+        expect.stringMatching(new RegExp(`^resource ${page} 200 OK \\d+ bytes$`)),
+        "body is the page",
+        `resource ${ORIGIN}/assets/../../windows/win.ini 404 Not Found 9 bytes`,
+        `resource ${ORIGIN}/C:/windows/win.ini 404 Not Found 9 bytes`,
+        'posted {"id":1,"result":"0.2.0"}',
+        'posted {"id":3,"error":"Command nope not found"}',
+        expect.stringMatching(
+          /^posted \{"event":"index-changed","payload":\{"generation":\d+\}\}$/,
+        ),
+      ]),
+    );
+    // The page's own policy, sent with the page.
+    const headers = lines[lines.findIndex((line) => line.startsWith(`resource ${page}`)) + 1];
+    expect(headers).toBe(
+      "headers Content-Type: text/html; charset=utf-8 | Content-Security-Policy: default-src " +
+        "'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src ipc: " +
+        `http://ipc.krv-duvoro.localhost`,
+    );
+    // A message from another origin is never answered.
+    expect(lines.filter((line) => line.includes('"id":2'))).toEqual([]);
+    // The window fills itself with the page whenever its size changes; the tray icon shows and
+    // hides it, and its menu ends the program, which closes the page last.
+    expect(linesAfter(lines, "resizing the window")[0]).toMatch(/^bounds \d+x\d+$/);
+    const windowSteps = linesAfter(lines, "resizing the window")
+      .filter((line) => /^(visible|clicking|closing|choosing|closed)/.test(line))
+      .filter((line, i, all) => line !== all[i - 1]);
+    expect(windowSteps).toEqual([
+      "visible on",
+      "clicking the tray icon",
+      "visible off",
+      "clicking the tray icon",
+      "visible on",
+      "closing the window",
+      "visible off",
+      "choosing Quit in the tray menu",
+      "closed",
+    ]);
+
+    const log = machine.log();
+    expect(log).toContain("hotkey Ctrl+Alt+Space registered");
+    expect(log).not.toContain("tray icon unavailable");
+    expect(log).toContain("shutting down");
+  },
+);
+
+test.runIf(onWindows)(
+  "one instance: a second start brings the window back, the hotkey hides it, a restarted one waits",
+  async ({ machine }) => {
+    // Wine sees a key press only while one of its windows has the focus, which takes a window
+    // manager: a display of its own.
+    const display = await Display.start();
+    try {
+      installWithLoader(machine);
+      machine.writeSettings({ minimize_to_tray: true });
+      const first = await machine.spawn(PROGRAM, [], display.env());
+      const environments = () =>
+        transcript(machine).filter((line) => line.startsWith("environment"));
+      const afterClosing = () => linesAfter(transcript(machine), "closing the window");
+      await until("the window closed to the tray", () => afterClosing().includes("visible off"));
+
+      const second = await machine.spawn(PROGRAM, [], display.env());
+      expect((await second.exited).code).toBe(0);
+      await until("the window shown again", () => afterClosing().includes("visible on"));
+      expect(environments()).toHaveLength(1);
+
+      await until("the window hidden by the hotkey", async () => {
+        await display.keys("ctrl+alt+space");
+        return afterClosing().lastIndexOf("visible off") > afterClosing().indexOf("visible on");
+      });
+
+      // Without waiting, it would have found the first one and ended at once.
+      const restarted = await machine.spawn(PROGRAM, ["--restarted"], display.env());
+      await first.kill();
+      await until("the restarted instance's window", () => environments().length === 2);
+      expect(restarted.running).toBe(true);
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);
+
+test.runIf(onWindows).for([
+  { missing: "loader", message: /WebView2Loader\.dll is missing or damaged/ },
+  { missing: "runtime", message: /the Microsoft Edge WebView2 Runtime was not found\. Install it/ },
+])("without the $missing a message box says what to install", async (case_, { machine }) => {
+  // The message box gets a display of its own, where the key press cannot reach another test.
+  const display = await Display.start();
+  try {
+    // The built program has no loader beside it.
+    if (case_.missing === "runtime") installWithLoader(machine, { runtime: false });
+    const program = case_.missing === "runtime" ? PROGRAM : "krv-duvoro";
+    const started = await machine.spawn(program, [], display.env());
+    const box = await display.window("KRV Duvoro");
+    await until("the log line", () => case_.message.test(machine.log()));
+    expect(machine.log()).toMatch(/ERROR \[krv_duvoro\] cannot start the user interface: /);
+    await display.screenshot(`windows-without-${case_.missing}`);
+    await display.x("xdotool", "windowfocus", "--sync", box);
+    await display.keys("Return");
+    expect((await started.exited).code).toBe(1);
+  } finally {
+    await machine.killPrograms();
+    await display.dispose();
+  }
+});
