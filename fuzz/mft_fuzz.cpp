@@ -6,6 +6,7 @@
 #include "ruze-fs/mft/scan.h"
 #include "ruze-fs/tests/fake_volume.h"
 #include "ruze-fs/tests/ntfs_bytes.h"
+#include "ruze-fs/tests/scan_errors.h"
 
 namespace ruze::fs::test {
 namespace {
@@ -43,8 +44,12 @@ void scan(Bytes input) {
   const auto check_progress = [](uint64_t done, uint64_t count) {
     if (done > count) std::abort();
   };
-  if (mft::scan_volume('D', builder, check_progress, volume.opener())) {
+  const Result<JournalPos> scanned =
+      mft::scan_volume('D', builder, check_progress, volume.opener());
+  if (scanned) {
     core::Index().commit_volume(std::move(builder));
+  } else if (!is_scan_error(scanned.error().full())) {
+    std::abort();
   }
 }
 

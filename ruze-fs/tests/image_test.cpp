@@ -9,6 +9,7 @@
 #include "ruze-fs/ntfs/mft_record.h"
 #include "ruze-fs/tests/fake_volume.h"
 #include "ruze-fs/tests/listing.h"
+#include "ruze-fs/tests/scan_errors.h"
 #include "tests/support/files.h"
 #include "tests/support/scoped_variable.h"
 
@@ -97,6 +98,9 @@ TEST_F(Image, DamageGivesAnErrorOrCostsEntries) {
       volume.image[start + random() % size] = static_cast<char>(random() % 3 ? random() : 0xFF);
     }
     const Result<core::Index> index = scan();
+    if (!index) {
+      EXPECT_TRUE(is_scan_error(index.error().full())) << index.error().full();
+    }
     errors += !index;
     losses += index && index->live_entries() < whole;
     volume.image.replace(start, size, sound);

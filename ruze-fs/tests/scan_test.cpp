@@ -99,7 +99,9 @@ TEST_F(Scan, JoinsExtensionRecordsToTheirBase) {
                                         1, base)},
                        {40, file_record(file_name("without a list"))},
                        {41, file_record(file_name("stray"), 1, 40)},
-                       {42, file_record(file_name("its own base"), 1, 42)}}),
+                       {42, file_record(file_name("its own base"), 1, 42)},
+                       // The table's own name may have been moved to one of its extensions.
+                       {43, file_record(file_name("$MFT"), 1, uint64_t{1} << 48)}}),
               ElementsAre("40.0<5 without a list", "42.0<5 its own base", "30.0<5 base",
                           "30.1<5 before", "30.2<5 after"));
   EXPECT_EQ(meta(4), (core::EntryMeta{2, 2, 1, 4, false}));

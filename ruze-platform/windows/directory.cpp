@@ -31,12 +31,13 @@ std::wstring unpack(std::string_view bytes) {
   return path;
 }
 
-// The plain form has a length limit, and Windows strips the dots and blanks that end its names.
+// The plain form has a length limit, which counts the terminating zero, and Windows strips the
+// dots and blanks that end its names.
 std::wstring join_wide(std::wstring folder, std::wstring_view name) {
   if (!folder.ends_with(L'\\')) folder += L'\\';
   folder += name;
   const bool is_plain =
-      folder.size() <= MAX_PLAIN_PATH && !name.ends_with(L'.') && !name.ends_with(L' ');
+      folder.size() < MAX_PLAIN_PATH && !name.ends_with(L'.') && !name.ends_with(L' ');
   return is_plain ? folder : extended_path(folder);
 }
 
