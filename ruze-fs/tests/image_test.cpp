@@ -1,4 +1,4 @@
-// The scan on the real volumes of make_images.py, read as raw devices.
+// The scan and the journal follower on the real volumes of make_images.py, read as raw devices.
 #include <gmock/gmock.h>
 
 #include <random>
@@ -6,10 +6,12 @@
 #include "ruze-base/strings.h"
 #include "ruze-fs/mft/layout.h"
 #include "ruze-fs/mft/scan.h"
+#include "ruze-fs/ntfs/basics.h"
 #include "ruze-fs/ntfs/mft_record.h"
 #include "ruze-fs/tests/fake_volume.h"
 #include "ruze-fs/tests/listing.h"
 #include "ruze-fs/tests/scan_errors.h"
+#include "ruze-fs/usn/follow.h"
 #include "tests/support/files.h"
 #include "tests/support/scoped_variable.h"
 
@@ -43,12 +45,13 @@ class Image : public testing::Test {
     volume.real_bytes = device.get();
   }
 
-  Result<core::Index> scan() {
+  Result<core::VolumeBuilder> scan_into_builder() {
     core::VolumeBuilder builder("D:", core::VolumeKind::Ntfs);
     const auto note = [&](uint64_t done, uint64_t count) { progress.emplace_back(done, count); };
     TRY(mft::scan_volume('D', builder, note, volume.opener()));
-    return committed(std::move(builder));
+    return builder;
   }
+  Result<core::Index> scan() { return committed(TRY(scan_into_builder())); }
 
   const ruze::test::ScopedVariable mounts{"KRVDUVORO_MOUNTS", source_path("build/ntfs-images")};
   std::unique_ptr<platform::VolumeDevice> device;
@@ -81,6 +84,54 @@ TEST_F(Image, ScanFollowsATableInMorePiecesThanOneRecordLists) {
   const uint64_t count = layout.record_count();
   EXPECT_THAT(progress, testing::ElementsAre(Pair(0, count), Pair(4096, count), Pair(8192, count),
                                              Pair(count, count)));
+}
+
+// The files of a scanned volume as the volume would describe them when opened by id.
+std::map<uint64_t, Result<platform::FileState>> states_of(const core::VolumeBuilder& scanned) {
+  std::map<uint64_t, Result<platform::FileState>> states;
+  for (const core::BuilderRecord& entry : scanned.records()) {
+    const auto [size, modified, created, attributes, is_dir] = entry.meta;
+    const platform::FileState state{{size, modified, created, attributes}, 0};
+    ++states.try_emplace(ntfs::record_number(entry.key), state).first->second->link_count;
+  }
+  return states;
+}
+
+// The journal that Windows would have written while drive U became drive V.
+TEST_F(Image, FollowingTheJournalEndsEqualToAFreshScan) {
+  open('V');
+  core::VolumeBuilder after = ok(scan_into_builder());
+  volume.files = states_of(after);
+  const Lines fresh = listing(committed(std::move(after)), Show::AllButFolderTimes);
+
+  open('U');
+  core::Index index = ok(scan());
+  volume.journal = ok(platform::read_file(file_of('U', "usn")));
+  std::vector<size_t> record_ends;
+  for (size_t end = 0; end < volume.journal.size(); record_ends.push_back(end)) {
+    end += ntfs::field<uint32_t>(bytes_of(volume.journal), end);
+  }
+  ASSERT_GT(record_ends.size(), 300);
+
+  const StopFlag stop;
+  const SkippingClock clock;
+  std::mt19937 random(1);
+  volume.on_journal_read = [&](int64_t usn) {
+    if (usn == volume.journal_end().next_usn) stop.request();
+    // Sometimes the records of several reads go into one batch.
+    clock.sleep_for(std::chrono::milliseconds(random() % 2 ? 1000 : 100));
+    const auto next = std::ranges::upper_bound(record_ends, usn);
+    const size_t left = record_ends.end() - next, count = usn == 0 ? 4 : 1 + random() % 30;
+    return sizeof usn + (left > 0 ? next[std::min(count, left) - 1] - usn : 0);
+  };
+  const auto sink = [&](const std::vector<UsnChange>& batch, JournalPos /*reached*/) {
+    for (const UsnChange& change : batch) apply(index, 0, change);
+  };
+  const JournalPos start{volume.journal_id, 0};
+  EXPECT_EQ(ok(usn::follow_journal('D', start, stop, sink, volume.opener(), clock)),
+            volume.journal_end());
+  EXPECT_THAT(listing(index, Show::AllButFolderTimes), testing::ContainerEq(fresh));
+  EXPECT_THAT(fresh, testing::Contains(testing::StartsWith(R"(Inner\kept.txt|5|)")));
 }
 
 TEST_F(Image, DamageGivesAnErrorOrCostsEntries) {
