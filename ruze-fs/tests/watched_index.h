@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
-#include <latch>
+#include <future>
 
 #include "ruze-fs/tests/listing.h"
 #include "ruze-fs/watch/watch.h"
@@ -16,7 +16,7 @@ class WatchedIndex {
  public:
   explicit WatchedIndex(std::string root) : root_(std::move(root)) {
     const auto index = index_.lock();
-    watching_.wait();
+    watching_.get_future().wait();
     *index = walked(root_);
   }
   ~WatchedIndex() { stop_.request(); }
@@ -39,13 +39,13 @@ class WatchedIndex {
       for (const FsChange& change : batch) apply(*index, change);
       ++batches_;
     };
-    watch::watch_root({root_}, stop_, sink, [&] { watching_.count_down(); });
+    watch::watch_root({root_}, stop_, sink, [&] { watching_.set_value(); });
   }
 
   const std::string root_;
   const StopFlag stop_;
   Guarded<core::Index> index_;
-  std::latch watching_{1};
+  std::promise<void> watching_;  // not std::latch: MinGW's GCC 12 loses its wake-ups
   std::atomic<int> batches_ = 0;
   platform::Thread thread_ = ok(platform::Thread::spawn("", [this] { watch(); }));
 };

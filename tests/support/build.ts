@@ -12,3 +12,6 @@ export const onWindows = devVariable("DUVORO_BUILD") === "windows";
 
 /** The folder of the built programs. */
 export const binFolder = devVariable("DUVORO_BIN");
+
+/** Whether the programs are built with ThreadSanitizer, which the toolkit of the window is not. */
+export const underThreadSanitizer = devVariable("DUVORO_BUILD") === "tsan";

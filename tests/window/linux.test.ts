@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import * as fs from "node:fs";
 import { join } from "node:path";
 import { expect } from "vitest";
-import { onWindows } from "../support/build";
+import { onWindows, underThreadSanitizer } from "../support/build";
 import { Display } from "../support/display";
 import type { Machine } from "../support/machine";
 import { test } from "../support/test";
@@ -50,7 +50,7 @@ async function copyFound(display: Display, query: string, path: string): Promise
   });
 }
 
-test.skipIf(onWindows)(
+test.skipIf(onWindows || underThreadSanitizer)(
   "the window finds, copies, hides and returns, and keeps its language",
   async ({ machine }) => {
     const display = await Display.start();
