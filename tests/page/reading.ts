@@ -24,8 +24,14 @@ export function text(page: Page, selector: string): Promise<string> {
   return page.locator(selector).first().innerText();
 }
 
+/** No-break spaces, which group the digits of numbers, read as spaces. */
+export function spaced(text: string | null): string | null {
+  return text && text.replace(/[\u00a0\u202f]/g, " ");
+}
+
 export async function expectText(page: Page, selector: string, wanted: string | RegExp) {
-  const poll = expect.poll(() => page.locator(selector).first().textContent(), { timeout: 20_000 });
+  const read = () => page.locator(selector).first().textContent().then(spaced);
+  const poll = expect.poll(read, { timeout: 20_000 });
   await (typeof wanted === "string" ? poll.toBe(wanted) : poll.toMatch(wanted));
 }
 
