@@ -6,7 +6,7 @@ import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
 import { test } from "../support/test";
-import { expectNames, expectText, expectToast, focused, selectedRows, shownNames } from "./reading";
+import { expectNames, expectText, expectToast, focused, selectedRows } from "./reading";
 
 async function startProgram(machine: Machine) {
   machine.addDrive("D");

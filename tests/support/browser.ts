@@ -51,6 +51,8 @@ export async function servePage(folder: string): Promise<{ origin: string; serve
   const policy = securityPolicy();
   const server = createServer((request, response) => {
     const path = new URL(request.url ?? "/", "http://page").pathname;
+    // Asked for by the browser after the page that sets the language, which names no icon.
+    if (path === "/favicon.ico") return void response.writeHead(204).end();
     const file = join(folder, normalize(path === "/" ? "/index.html" : path));
     if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
@@ -159,24 +161,29 @@ export class ProgramWindow {
 
   private async connect(origin: string, language: string): Promise<void> {
     const { page } = this;
-    page.on("console", (message) => {
-      if (message.type() === "error") this.problems.push(`console: ${message.text()}`);
-    });
-    page.on("pageerror", (error) => this.problems.push(`exception: ${error.message}`));
-    page.on("requestfailed", (request) => this.problems.push(`request: ${request.url()}`));
     await page.exposeFunction("__duvoroCall", (command: string, args: any) =>
       this.answer(command, args),
     );
     await page.addInitScript(installBridge);
     this.host.onLine(({ event, payload }) => {
       if (event === undefined) return;
-      const deliver = ([name, value]: [string, unknown]) =>
-        (window as any).__duvoroDeliver?.(name, value);
-      page.evaluate(deliver, [event, payload]).catch(() => {});
+      const deliver = (line: { event: string; payload: unknown }) =>
+        (window as any).__duvoroDeliver?.(line.event, line.payload);
+      page.evaluate(deliver, { event, payload }).catch(() => {});
     });
-    await page.goto(`${origin}/index.html`);
+    // The language is kept by the page's origin, so it is set there before the page loads.
+    await page.goto(`${origin}/FONTS-LICENSE.txt`);
     await page.evaluate((code) => localStorage.setItem("ruze.lang", code), language);
-    await this.reload();
+    page.on("console", (message) => {
+      if (message.type() === "error")
+        this.problems.push(`console: ${message.text()} ${message.location().url}`);
+    });
+    page.on("pageerror", (error) => this.problems.push(`exception: ${error.message}`));
+    page.on("requestfailed", (request) =>
+      this.problems.push(`request: ${request.url()} ${request.failure()?.errorText}`),
+    );
+    await page.goto(`${origin}/index.html`);
+    await this.started();
   }
 
   /** Resolves once the page has started and shown its first result. */
