@@ -79,13 +79,14 @@ export type Intercept = (args: any, pass: () => Promise<unknown>) => Promise<unk
 /** The page's side of the bridge, defined before the page's own scripts run. */
 function installBridge(): void {
   const events = new EventTarget();
-  const call = (window as any).__duvoroCall as (command: string, args: object) => Promise<any>;
+  // Text, as the program's messages are: the debugging protocol is slow with large values.
+  const call = (window as any).__duvoroCall as (command: string, args: string) => Promise<string>;
   (window as any).__duvoroDeliver = (event: string, payload: unknown) =>
     events.dispatchEvent(new CustomEvent(event, { detail: payload }));
   (window as any).__DUVORO_HOST__ = Object.freeze({
     // As in the program, a failed command rejects with the back end's text.
     invoke: async (command: string, args = {}) => {
-      const answer = await call(command, args);
+      const answer = JSON.parse(await call(command, JSON.stringify(args)));
       if ("error" in answer) throw answer.error;
       return answer.result;
     },
@@ -102,6 +103,8 @@ export interface PageOptions {
   colorScheme?: "light" | "dark";
   width?: number;
   height?: number;
+  /** Runs in the page before its own scripts, as measurements need. */
+  instrument?: () => void;
 }
 
 /** One window of the program: a page connected to one host. */
@@ -135,6 +138,7 @@ export class ProgramWindow {
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
     const page = await context.newPage();
     const window = new ProgramWindow(host, browser, context, page, server);
+    if (options.instrument) await page.addInitScript(options.instrument);
     await window.connect(origin, options.language ?? "lt");
     return window;
   }
@@ -161,8 +165,8 @@ export class ProgramWindow {
 
   private async connect(origin: string, language: string): Promise<void> {
     const { page } = this;
-    await page.exposeFunction("__duvoroCall", (command: string, args: any) =>
-      this.answer(command, args),
+    await page.exposeFunction("__duvoroCall", async (command: string, args: string) =>
+      JSON.stringify(await this.answer(command, JSON.parse(args))),
     );
     await page.addInitScript(installBridge);
     this.host.onLine(({ event, payload }) => {
