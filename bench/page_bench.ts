@@ -211,18 +211,24 @@ async function measureScrolling(app: ProgramWindow): Promise<void> {
   reportTasks("Dragging the thumb through a million rows", thumb);
 }
 
-/** The longest frame callback while the map is drawn again at another size, a few times. */
-async function treemapDrawMs(app: ProgramWindow, sizes: [number, number][]): Promise<number[]> {
+/**
+ * The longest frame callback while the map is drawn again a few times, in a window of about this
+ * size; and the size of the map.
+ */
+async function treemapDrawMs(
+  app: ProgramWindow,
+  [width, height]: [number, number],
+): Promise<{ times: number[]; canvas: string }> {
   const { page } = app;
   const times: number[] = [];
   for (let i = 0; i < TREEMAP_REDRAWS; i++) {
-    const [width, height] = sizes[i % 2]!;
     await page.evaluate(() => ((window as any).callbackMs = []));
-    await page.setViewportSize({ width, height });
+    await page.setViewportSize({ width: width + (i % 2) * 2, height });
     await page.waitForTimeout(300);
     times.push(await page.evaluate(() => Math.max(...(window as any).callbackMs)));
   }
-  return times;
+  const canvas = await page.$eval("#du-canvas", (map) => `${map.clientWidth}x${map.clientHeight}`);
+  return { times, canvas };
 }
 
 async function measureTreemap(app: ProgramWindow, host: Headless): Promise<void> {
@@ -233,30 +239,16 @@ async function measureTreemap(app: ProgramWindow, host: Headless): Promise<void>
   const nodes = (
     await host.call<unknown[]>("treemap", { id, maxNodes: 4000, minFraction: 0.00002 })
   ).length;
-  const atWindow = await treemapDrawMs(app, [
-    [1280, 800],
-    [1282, 800],
-  ]);
-  const canvas = await page.$eval(
-    "#du-canvas",
-    (canvas) => `${canvas.clientWidth}x${canvas.clientHeight}`,
-  );
-  const wide = await treemapDrawMs(app, [
-    [2210, 965],
-    [2212, 965],
-  ]);
-  const wideCanvas = await page.$eval(
-    "#du-canvas",
-    (canvas) => `${canvas.clientWidth}x${canvas.clientHeight}`,
-  );
+  const atWindow = await treemapDrawMs(app, [1280, 800]);
+  const wide = await treemapDrawMs(app, [2210, 965]);
   heading(`The treemap of ${nodes} nodes, laid out, shaded and labelled`);
   reportAtMost(
-    `in a window of 1280x800 (a map of ${canvas}), median`,
-    percentile(atWindow, 0.5),
+    `in a window of 1280x800 (a map of ${atWindow.canvas}), median`,
+    percentile(atWindow.times, 0.5),
     50,
     "ms",
   );
-  reportAtMost(`on a map of ${wideCanvas} itself, median`, percentile(wide, 0.5), 50, "ms");
+  reportAtMost(`on a map of ${wide.canvas} itself, median`, percentile(wide.times, 0.5), 50, "ms");
   report(
     "peer: the host's answer of those nodes",
     await timeMs(() => host.call("treemap", { id, maxNodes: 4000, minFraction: 0.00002 })),

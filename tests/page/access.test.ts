@@ -5,23 +5,15 @@ import { createRequire } from "node:module";
 import type { Page } from "playwright-core";
 import { expect } from "vitest";
 import { ProgramWindow } from "../support/browser";
-import { Headless } from "../support/headless";
-import type { Machine } from "../support/machine";
 import { test } from "../support/test";
+import { closeAll, hostOfDrive } from "./drive";
 import { expectNames, expectText, expectToast, focused, selectedRows } from "./reading";
 
-async function startProgram(machine: Machine): Promise<Headless> {
-  machine.addDrive("D");
-  machine.writeAll({
-    "D:\\Darbai\\senas planas.txt": "a".repeat(100),
-    "D:\\Darbai\\naujas planas.txt": "b".repeat(2000),
-    "D:\\Muzika\\daina.mp3": "c".repeat(9000),
-  });
-  machine.writeSettings({ drives: { D: true } });
-  const host = await Headless.start(machine);
-  await host.indexed("D:\\");
-  return host;
-}
+const FILES = {
+  "D:\\Darbai\\senas planas.txt": "a".repeat(100),
+  "D:\\Darbai\\naujas planas.txt": "b".repeat(2000),
+  "D:\\Muzika\\daina.mp3": "c".repeat(9000),
+};
 
 /** Presses Tab until `reached` holds for the focused element; every stop must show its focus. */
 async function tabTo(page: Page, reached: string, most = 80): Promise<void> {
@@ -56,7 +48,7 @@ async function tabTo(page: Page, reached: string, most = 80): Promise<void> {
 }
 
 test("all of it works by keyboard", async ({ machine }) => {
-  const host = await startProgram(machine);
+  const host = await hostOfDrive(machine, FILES);
   const app = await ProgramWindow.open(host);
   const { page } = app;
 
@@ -114,9 +106,7 @@ test("all of it works by keyboard", async ({ machine }) => {
 
   await page.keyboard.press("Control+F");
   expect(await focused(page)).toBe("input#q");
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });
 
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -138,7 +128,7 @@ async function axeFindings(page: Page): Promise<string[]> {
 test.for(["light", "dark"] as const)(
   "axe-core finds nothing serious, %s",
   async (colorScheme, { machine }) => {
-    const host = await startProgram(machine);
+    const host = await hostOfDrive(machine, FILES);
     const app = await ProgramWindow.open(host, { colorScheme });
     const { page } = app;
     await page.fill("#q", "planas");

@@ -4,6 +4,7 @@ import { expect } from "vitest";
 import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
 import { test } from "../support/test";
+import { closeAll, hostOfDrive } from "./drive";
 import { expectText } from "./reading";
 
 test("a view opened before any drive is indexed shows the drives once they are", async ({
@@ -22,24 +23,18 @@ test("a view opened before any drive is indexed shows the drives once they are",
   await page.locator("#du-tree .tnode", { hasText: "Darbai" }).waitFor();
   expect(await page.isHidden("#du-empty")).toBe(true);
   await expectText(page, "#du-root option:checked", "D:  (3.9 KB)");
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });
 
 test("a new scan of the drive leaves the view on the same folder and the same file", async ({
   machine,
 }) => {
-  machine.addDrive("D");
-  machine.writeAll({
+  const host = await hostOfDrive(machine, {
     "D:\\Archyvas\\senas.zip": "x".repeat(9000),
     "D:\\Archyvas\\senesnis.zip": "x".repeat(8000),
     "D:\\Darbai\\planas.txt": "x".repeat(4000),
     "D:\\Darbai\\biudžetas.xlsx": "x".repeat(3000),
   });
-  machine.writeSettings({ drives: { D: true } });
-  const host = await Headless.start(machine);
-  await host.indexed("D:\\");
   const app = await ProgramWindow.open(host, { language: "en" });
   const { page } = app;
   await page.keyboard.press("Control+2");
@@ -67,7 +62,5 @@ test("a new scan of the drive leaves the view on the same folder and the same fi
   await page.click("#du-up");
   await expectText(page, '#du-crumbs [aria-current="page"]', "D:");
   expect(await page.locator("#du-tree .tnode", { hasText: "Archyvas" }).count()).toBe(0);
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });

@@ -4,23 +4,15 @@ import type { Page } from "playwright-core";
 import { expect } from "vitest";
 import type { DuvoroReply, ResultRow } from "../../ui/src/backend/types";
 import { ProgramWindow } from "../support/browser";
-import { Headless } from "../support/headless";
-import type { Machine } from "../support/machine";
 import { test } from "../support/test";
+import { closeAll, hostOfDrive } from "./drive";
 import { expectNames, expectText, expectToast, shownNames } from "./reading";
 
-async function startProgram(machine: Machine): Promise<Headless> {
-  machine.addDrive("D");
-  machine.writeAll({
-    "D:\\Darbai\\senas planas.txt": "a",
-    "D:\\Darbai\\naujas planas.txt": "b",
-    "D:\\Darbai\\naujas biudžetas.xlsx": "c",
-  });
-  machine.writeSettings({ drives: { D: true } });
-  const host = await Headless.start(machine);
-  await host.indexed("D:\\");
-  return host;
-}
+const FILES = {
+  "D:\\Darbai\\senas planas.txt": "a",
+  "D:\\Darbai\\naujas planas.txt": "b",
+  "D:\\Darbai\\naujas biudžetas.xlsx": "c",
+};
 
 /** Lets the page handle what it has received, up to its next painted frame. */
 function settle(page: Page): Promise<void> {
@@ -37,7 +29,7 @@ function deferred(): { promise: Promise<void>; release: () => void } {
 }
 
 test("a query error shows in the error line and keeps the results", async ({ machine }) => {
-  const host = await startProgram(machine);
+  const host = await hostOfDrive(machine, FILES);
   const app = await ProgramWindow.open(host, { language: "en" });
   const { page } = app;
 
@@ -55,13 +47,11 @@ test("a query error shows in the error line and keeps the results", async ({ mac
   await expectNames(page, ["naujas biudžetas.xlsx", "naujas planas.txt"]);
   expect(await page.textContent("#q-error")).toBe("");
   expect(await page.getAttribute("#q", "aria-invalid")).toBeNull();
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });
 
 test("a late reply never replaces a newer one, nor does its error", async ({ machine }) => {
-  const host = await startProgram(machine);
+  const host = await hostOfDrive(machine, FILES);
   const app = await ProgramWindow.open(host, { language: "en" });
   const { page } = app;
   const late = deferred();
@@ -94,9 +84,7 @@ test("a late reply never replaces a newer one, nor does its error", async ({ mac
   expect(await page.innerText("#sb-count")).toMatch(/^2 objects · /);
   expect(await page.textContent("#q-error")).toBe("");
   expect(app.callsOf("get_rows").filter(({ gen }) => gen === lateGens[0])).toEqual([]);
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });
 
 test("ten million rows scroll to the last, and copying all takes the first 100,000", async ({
@@ -104,7 +92,7 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
 }) => {
   const TOTAL = 10_000_000;
   const GEN = 1_000_000_000;
-  const host = await startProgram(machine);
+  const host = await hostOfDrive(machine, FILES);
   const app = await ProgramWindow.open(host);
   const { page } = app;
   const row = (index: number): ResultRow => ({
@@ -158,7 +146,5 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
   await expectToast(page, "Nukopijuota kelių: 100 000 (pirmi 100 000 iš 10 000 000)");
   expect(copied).toHaveLength(1);
   expect(copied[0]).toEqual(Array.from({ length: 100_000 }, (_, i) => i));
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });

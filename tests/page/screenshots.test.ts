@@ -4,9 +4,9 @@
 
 import * as fs from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { expect } from "vitest";
-import { devVariable } from "../support/build";
 import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
@@ -125,7 +125,7 @@ const SIZES = [
 ] as const;
 
 test.for(["lt", "en"] as const)("the views look finished, %s", async (language, { machine }) => {
-  const folder = join(devVariable("DUVORO_SOURCE"), "build", "screenshots");
+  const folder = fileURLToPath(new URL("../../build/screenshots", import.meta.url));
   fs.mkdirSync(folder, { recursive: true });
   fillDrive(machine);
   const host = await Headless.start(machine);

@@ -4,29 +4,22 @@
 import { expect } from "vitest";
 import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
-import type { Machine } from "../support/machine";
 import { test } from "../support/test";
+import { closeAll, hostOfDrive } from "./drive";
 import { expectNames, expectText, expectToast, focused, selectedRows } from "./reading";
 
-async function startProgram(machine: Machine) {
-  machine.addDrive("D");
-  machine.writeAll({
-    "D:\\Darbai\\Ataskaita 2026.pdf": "x".repeat(5000),
-    "D:\\Darbai\\ataskaita senoji.docx": "x".repeat(300),
-    "D:\\Darbai\\Sąskaitos\\sąskaita 7.xlsx": "x".repeat(900),
-    "D:\\Nuotraukos\\ąžuolas.jpg": "x".repeat(20000),
-    "D:\\Nuotraukos\\ataskaitos viršelis.png": "x".repeat(1200),
-  });
-  machine.writeSettings({ drives: { D: true } });
-  const host = await Headless.start(machine);
-  await host.indexed("D:\\");
-  return host;
-}
+const FILES = {
+  "D:\\Darbai\\Ataskaita 2026.pdf": "x".repeat(5000),
+  "D:\\Darbai\\ataskaita senoji.docx": "x".repeat(300),
+  "D:\\Darbai\\Sąskaitos\\sąskaita 7.xlsx": "x".repeat(900),
+  "D:\\Nuotraukos\\ąžuolas.jpg": "x".repeat(20000),
+  "D:\\Nuotraukos\\ataskaitos viršelis.png": "x".repeat(1200),
+};
 
 test("a new user searches, acts on results, explores disk usage and changes the settings", async ({
   machine,
 }) => {
-  const host = await startProgram(machine);
+  const host = await hostOfDrive(machine, FILES);
   const app = await ProgramWindow.open(host);
   const { page } = app;
 
@@ -169,9 +162,7 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   expect(await page.innerText('.view-tab[data-view="disk"]')).toBe("Disk usage");
   expect(await page.getAttribute("html", "data-theme")).toBe("dark");
 
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });
 
 /** The share of the treemap's pixels that are not the background. */
@@ -242,9 +233,7 @@ test("names and snippets that hold markup are shown as text, everywhere", async 
   expect(
     await page.$$eval("img", (found) => found.map((img) => img.getAttribute("src"))),
   ).not.toContain("x");
-  expect(app.problems).toEqual([]);
-  await app.close();
-  await host.close();
+  await closeAll(app, host);
 });
 
 function escape(text: string): string {
