@@ -2,6 +2,7 @@
 // on the real back end over real folders.
 
 import { expect } from "vitest";
+import { onWindows } from "../support/build";
 import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
 import { test } from "../support/test";
@@ -178,10 +179,14 @@ function paintedShare(window: ProgramWindow): Promise<number> {
 }
 
 test("names and snippets that hold markup are shown as text, everywhere", async ({ machine }) => {
-  const trap = '<img src=x onerror="window.injected=1">';
+  // Windows allows no angle brackets or quotes in names, but markup may still come as entities.
+  const trap = onWindows
+    ? "&lt;img src=x onerror=alert(1)&gt;"
+    : '<img src=x onerror="window.injected=1">';
+  const bold = onWindows ? "&lt;b&gt;paryškinta&lt;b&gt;.txt" : "<b>paryškinta<b>.txt";
   machine.addDrive("D");
   machine.writeAll({
-    [`D:\\${trap}\\<b>paryškinta<b>.txt`]: `Ąžuolas <script>window.injected=2</script> auga.`,
+    [`D:\\${trap}\\${bold}`]: `Ąžuolas <script>window.injected=2</script> auga.`,
     [`D:\\${trap}\\kitas.txt`]: "x",
   });
   machine.writeSettings({
@@ -196,17 +201,17 @@ test("names and snippets that hold markup are shown as text, everywhere", async 
   const { page } = app;
 
   await page.fill("#q", "content:ąžuolas");
-  await expectNames(page, ["<b>paryškinta<b>.txt"]);
+  await expectNames(page, [bold]);
   await page.locator(".grid-row[data-idx='0']").click();
   const snippet = "Ąžuolas <script>window.injected=2</script> auga.";
-  await expectText(page, "#sb-detail", `D:\\${trap}\\<b>paryškinta<b>.txt — ${snippet}`);
+  await expectText(page, "#sb-detail", `D:\\${trap}\\${bold} — ${snippet}`);
   expect(await page.getAttribute(".grid-row[data-idx='0'] .cell.name", "title")).toContain(
     "<script>",
   );
   await expectText(page, ".grid-row[data-idx='0'] .cell.muted", `D:\\${trap}`);
 
   await page.fill("#q", "path:");
-  await page.keyboard.type("D:\\<", { delay: 20 });
+  await page.keyboard.type(`D:\\${trap[0]}`, { delay: 20 });
   await page.locator("#ac-list [role='option']").first().waitFor();
   expect(await page.innerText("#ac-list")).toContain(trap);
 
@@ -214,12 +219,8 @@ test("names and snippets that hold markup are shown as text, everywhere", async 
   await page.locator("#du-tree .tnode", { hasText: trap }).waitFor();
   await page.dblclick(`#du-tree .tnode:has-text('${trap}')`);
   await expectText(page, '#du-crumbs [aria-current="page"]', trap);
-  await page.locator("#du-tree .tnode", { hasText: "<b>paryškinta<b>.txt" }).click();
-  await expectText(
-    page,
-    "#du-sel",
-    new RegExp(`^D:\\\\${escape(trap)}\\\\<b>paryškinta<b>\\.txt · `),
-  );
+  await page.locator("#du-tree .tnode", { hasText: bold }).click();
+  await expectText(page, "#du-sel", new RegExp(`^D:\\\\${escape(trap)}\\\\${escape(bold)} · `));
 
   await page.keyboard.press("Control+3");
   await page.locator(".set-path", { hasText: trap }).waitFor();
