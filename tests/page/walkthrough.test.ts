@@ -212,8 +212,7 @@ test("names and snippets that hold markup are shown as text, everywhere", async 
 
   await page.fill("#q", "path:");
   await page.keyboard.type(`D:\\${trap[0]}`, { delay: 20 });
-  await page.locator("#ac-list [role='option']").first().waitFor();
-  expect(await page.innerText("#ac-list")).toContain(trap);
+  await page.locator("#ac-list [role='option']", { hasText: trap }).waitFor();
 
   await page.keyboard.press("Control+2");
   await page.locator("#du-tree .tnode", { hasText: trap }).waitFor();
