@@ -14,7 +14,7 @@ command_bench() {
   mkdir -p "$DUVORO_BENCH_DATA"
   for name in "$@"; do
     if [ -e "bench/${name}_bench.ts" ]; then
-      build_targets linux programs
+      build_targets linux programs test-equipment
       npx vite-node "bench/${name}_bench.ts"
     else
       build_targets linux "$name-bench"

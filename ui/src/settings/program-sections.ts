@@ -56,14 +56,18 @@ function productLink(): HTMLElement {
   return link;
 }
 
+/** One element for every render, so that a render does not cut off the image's loading. */
+let appIcon: HTMLImageElement | undefined;
+
 export function aboutSection(versionLabel: HTMLElement): HTMLElement {
+  appIcon ??= el("img", { src: "./app-icon-64.png", width: 48, height: 48, alt: "" });
   return section(
     "about.title",
     null,
     el(
       "div",
       { class: "about" },
-      el("img", { src: "./app-icon-64.png", width: 48, height: 48, alt: "" }),
+      appIcon,
       el(
         "div",
         {},

@@ -1,0 +1,150 @@
+// The search view against answers that go wrong, come late or are very long.
+
+import type { Page } from "playwright-core";
+import { expect } from "vitest";
+import type { DuvoroReply, ResultRow } from "../../ui/src/backend/types";
+import { ProgramWindow } from "../support/browser";
+import { test } from "../support/test";
+import { closeAll, hostOfDrive } from "./drive";
+import { expectNames, expectText, expectToast, shownNames } from "./reading";
+
+const FILES = {
+  "D:\\Darbai\\senas planas.txt": "a",
+  "D:\\Darbai\\naujas planas.txt": "b",
+  "D:\\Darbai\\naujas biudžetas.xlsx": "c",
+};
+
+/** Lets the page handle what it has received, up to its next painted frame. */
+function settle(page: Page): Promise<void> {
+  return page.evaluate(
+    () =>
+      new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))),
+  );
+}
+
+function deferred(): { promise: Promise<void>; release: () => void } {
+  let release = () => {};
+  const promise = new Promise<void>((resolve) => (release = resolve));
+  return { promise, release };
+}
+
+test("a query error shows in the error line and keeps the results", async ({ machine }) => {
+  const host = await hostOfDrive(machine, FILES);
+  const app = await ProgramWindow.open(host, { language: "en" });
+  const { page } = app;
+
+  await page.fill("#q", "planas");
+  await expectNames(page, ["naujas planas.txt", "senas planas.txt"]);
+  await page.click("#t-regex");
+  expect(await page.getAttribute("#t-regex", "aria-pressed")).toBe("true");
+  await page.fill("#q", "planas(");
+  await expectText(page, "#q-error", /^invalid regex: /);
+  expect(await page.getAttribute("#q", "aria-invalid")).toBe("true");
+  expect(await shownNames(page)).toEqual(["naujas planas.txt", "senas planas.txt"]);
+  expect(await page.innerText("#sb-count")).toMatch(/^2 objects · /);
+
+  await page.fill("#q", "^naujas");
+  await expectNames(page, ["naujas biudžetas.xlsx", "naujas planas.txt"]);
+  expect(await page.textContent("#q-error")).toBe("");
+  expect(await page.getAttribute("#q", "aria-invalid")).toBeNull();
+  await closeAll(app, host);
+});
+
+test("a late reply never replaces a newer one, nor does its error", async ({ machine }) => {
+  const host = await hostOfDrive(machine, FILES);
+  const app = await ProgramWindow.open(host, { language: "en" });
+  const { page } = app;
+  const late = deferred();
+  const lateGens: number[] = [];
+  app.intercept("duvoro", ({ query }, pass) => {
+    if (query === "senas") {
+      return pass().then(async (reply) => {
+        await late.promise;
+        lateGens.push((reply as DuvoroReply).gen);
+        return reply;
+      });
+    }
+    if (query === "klaida")
+      return late.promise.then(() => ({ gen: 0, total: 0, elapsedMs: 0, error: "late error" }));
+    return undefined;
+  });
+
+  await page.fill("#q", "senas");
+  await expect.poll(() => app.callsOf("duvoro").some((a) => a.query === "senas")).toBe(true);
+  await page.fill("#q", "klaida");
+  await expect.poll(() => app.callsOf("duvoro").some((a) => a.query === "klaida")).toBe(true);
+  await page.fill("#q", "naujas");
+  await expectNames(page, ["naujas biudžetas.xlsx", "naujas planas.txt"]);
+
+  late.release();
+  await expect.poll(() => lateGens.length).toBe(1);
+  await settle(page);
+  await settle(page);
+  expect(await shownNames(page)).toEqual(["naujas biudžetas.xlsx", "naujas planas.txt"]);
+  expect(await page.innerText("#sb-count")).toMatch(/^2 objects · /);
+  expect(await page.textContent("#q-error")).toBe("");
+  expect(app.callsOf("get_rows").filter(({ gen }) => gen === lateGens[0])).toEqual([]);
+  await closeAll(app, host);
+});
+
+test("ten million rows scroll to the last, and copying all takes the first 100,000", async ({
+  machine,
+}) => {
+  const TOTAL = 10_000_000;
+  const GEN = 1_000_000_000;
+  const host = await hostOfDrive(machine, FILES);
+  const app = await ProgramWindow.open(host);
+  const { page } = app;
+  const row = (index: number): ResultRow => ({
+    id: index,
+    name: `eilutė ${index}`,
+    path: "D:\\Didelis",
+    ext: "txt",
+    size: index,
+    isDir: false,
+    modified: 0,
+    created: 0,
+  });
+  const copied: number[][] = [];
+  app.intercept("duvoro", ({ query }) =>
+    query === "visos" ? Promise.resolve({ gen: GEN, total: TOTAL, elapsedMs: 1 }) : undefined,
+  );
+  app.intercept("get_rows", ({ gen, offset, count }) => {
+    if (gen !== GEN) return undefined;
+    const end = Math.min(TOTAL, offset + Math.min(count, 5000));
+    return Promise.resolve(
+      Array.from({ length: Math.max(0, end - offset) }, (_, i) => row(offset + i)),
+    );
+  });
+  app.intercept("copy_paths", ({ ids }) => {
+    copied.push(ids);
+    return Promise.resolve(null);
+  });
+
+  await page.fill("#q", "visos");
+  await expect.poll(() => shownNames(page).then((names) => names[0])).toBe("eilutė 0");
+  await expectText(page, "#sb-count", /^10 000 000 objektų · /);
+
+  // Dragging the scroll bar to its end shows the last row at the bottom.
+  await page.$eval(".grid-scroller", (scroller) => (scroller.scrollTop = scroller.scrollHeight));
+  await expect.poll(() => shownNames(page).then((names) => names.at(-1))).toBe("eilutė 9999999");
+  const bottoms = await page.$eval(".grid-scroller", (scroller) => {
+    const last = scroller.querySelector<HTMLElement>(`.grid-row[data-idx="${9_999_999}"]`)!;
+    return [last.getBoundingClientRect().bottom, scroller.getBoundingClientRect().bottom];
+  });
+  expect(Math.abs(bottoms[0]! - bottoms[1]!)).toBeLessThanOrEqual(1);
+
+  // So do the keys; then Ctrl+A and Ctrl+C.
+  await page.click(".grid-row:not([hidden])");
+  await page.keyboard.press("Home");
+  await expect.poll(() => shownNames(page).then((names) => names[0])).toBe("eilutė 0");
+  await page.keyboard.press("End");
+  await expect.poll(() => shownNames(page).then((names) => names.at(-1))).toBe("eilutė 9999999");
+  await page.keyboard.press("Control+A");
+  await expectText(page, "#sb-detail", "Pažymėta: 10 000 000");
+  await page.keyboard.press("Control+C");
+  await expectToast(page, "Nukopijuota kelių: 100 000 (pirmi 100 000 iš 10 000 000)");
+  expect(copied).toHaveLength(1);
+  expect(copied[0]).toEqual(Array.from({ length: 100_000 }, (_, i) => i));
+  await closeAll(app, host);
+});

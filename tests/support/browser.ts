@@ -1,0 +1,211 @@
+// The built page in Chromium, served under the program's security policy and connected to a
+// duvoro-headless by a loopback bridge: the page's calls go to the host's JSON lines and the host's
+// events come back into the page. This stands in for the program's window and is never shipped.
+
+import * as fs from "node:fs";
+import { createServer, type Server } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import type { Headless } from "./headless";
+
+const UI_FOLDER = fileURLToPath(new URL("../../ui", import.meta.url));
+export const CHROMIUM = "/usr/bin/chromium";
+
+const CONTENT_TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".txt": "text/plain; charset=utf-8",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".ttf": "font/ttf",
+};
+
+let built: Promise<string> | undefined;
+
+/** Builds the page once per test process, as the program packs it. */
+export function builtPage(): Promise<string> {
+  built ??= (async () => {
+    const { build } = await import("vite");
+    const outDir = fs.mkdtempSync(join(tmpdir(), "duvoro-page-"));
+    await build({
+      root: UI_FOLDER,
+      configFile: join(UI_FOLDER, "vite.config.ts"),
+      logLevel: "error",
+      build: { outDir, emptyOutDir: true },
+    });
+    return outDir;
+  })();
+  return built;
+}
+
+/** The policy that the program sends with every answer of its page. */
+export function securityPolicy(): string {
+  return fs.readFileSync(join(UI_FOLDER, "security-policy.txt"), "utf8").trim();
+}
+
+/** Serves a folder on the loopback address, with the program's security policy. */
+export async function servePage(folder: string): Promise<{ origin: string; server: Server }> {
+  const policy = securityPolicy();
+  const server = createServer((request, response) => {
+    const path = new URL(request.url ?? "/", "http://page").pathname;
+    // Asked for by the browser after the page that sets the language, which names no icon.
+    if (path === "/favicon.ico") return void response.writeHead(204).end();
+    const file = join(folder, normalize(path === "/" ? "/index.html" : path));
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      "Content-Type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream",
+      "Content-Security-Policy": policy,
+    });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = server.address();
+  if (typeof address !== "object" || !address) throw new Error("the page server has no port");
+  return { origin: `http://127.0.0.1:${address.port}`, server };
+}
+
+/**
+ * Answers a command in the host's place; gives `undefined` to let the host answer. Receives the
+ * host's own answer as a function, so that it can delay or change it.
+ */
+export type Intercept = (args: any, pass: () => Promise<unknown>) => Promise<unknown> | undefined;
+
+/** The page's side of the bridge, defined before the page's own scripts run. */
+function installBridge(): void {
+  const events = new EventTarget();
+  // Text, as the program's messages are: the debugging protocol is slow with large values.
+  const call = (window as any).__duvoroCall as (command: string, args: string) => Promise<string>;
+  (window as any).__duvoroDeliver = (event: string, payload: unknown) =>
+    events.dispatchEvent(new CustomEvent(event, { detail: payload }));
+  (window as any).__DUVORO_HOST__ = Object.freeze({
+    // As in the program, a failed command rejects with the back end's text.
+    invoke: async (command: string, args = {}) => {
+      const answer = JSON.parse(await call(command, JSON.stringify(args)));
+      if ("error" in answer) throw answer.error;
+      return answer.result;
+    },
+    listen(event: string, handler: (payload: unknown) => void) {
+      const listener = (message: Event) => handler((message as CustomEvent).detail);
+      events.addEventListener(event, listener);
+      return () => events.removeEventListener(event, listener);
+    },
+  });
+}
+
+export interface PageOptions {
+  language?: "lt" | "en";
+  colorScheme?: "light" | "dark";
+  width?: number;
+  height?: number;
+  /** Runs in the page before its own scripts, as measurements need. */
+  instrument?: () => void;
+}
+
+/** One window of the program: a page connected to one host. */
+export class ProgramWindow {
+  /** Console errors, failed requests and uncaught exceptions of the page. */
+  readonly problems: string[] = [];
+  /** The commands the page has sent, in order. */
+  readonly calls: { command: string; args: any }[] = [];
+  private readonly intercepts = new Map<string, Intercept>();
+
+  private constructor(
+    readonly host: Headless,
+    readonly browser: Browser,
+    readonly context: BrowserContext,
+    readonly page: Page,
+    private readonly server: Server,
+  ) {}
+
+  static async open(host: Headless, options: PageOptions = {}): Promise<ProgramWindow> {
+    const [folder, browser] = await Promise.all([
+      builtPage(),
+      chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox"] }),
+    ]);
+    const { origin, server } = await servePage(folder);
+    const context = await browser.newContext({
+      viewport: { width: options.width ?? 1280, height: options.height ?? 800 },
+      colorScheme: options.colorScheme ?? "light",
+      locale: "lt-LT",
+      timezoneId: "Europe/Vilnius",
+    });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
+    const page = await context.newPage();
+    const window = new ProgramWindow(host, browser, context, page, server);
+    if (options.instrument) await page.addInitScript(options.instrument);
+    await window.connect(origin, options.language ?? "lt");
+    return window;
+  }
+
+  /** Lets `intercept` answer a command from now on. */
+  intercept(command: string, intercept: Intercept): void {
+    this.intercepts.set(command, intercept);
+  }
+
+  /** The commands of that name that the page has sent so far. */
+  callsOf(command: string): any[] {
+    return this.calls.filter((call) => call.command === command).map((call) => call.args);
+  }
+
+  async reload(): Promise<void> {
+    await this.page.reload();
+    await this.started();
+  }
+
+  async close(): Promise<void> {
+    await this.browser.close();
+    await new Promise((resolve) => this.server.close(resolve));
+  }
+
+  private async connect(origin: string, language: string): Promise<void> {
+    const { page } = this;
+    await page.exposeFunction("__duvoroCall", async (command: string, args: string) =>
+      JSON.stringify(await this.answer(command, JSON.parse(args))),
+    );
+    await page.addInitScript(installBridge);
+    this.host.onLine(({ event, payload }) => {
+      if (event === undefined) return;
+      const deliver = (line: { event: string; payload: unknown }) =>
+        (window as any).__duvoroDeliver?.(line.event, line.payload);
+      page.evaluate(deliver, { event, payload }).catch(() => {});
+    });
+    // The language is kept by the page's origin, so it is set there before the page loads.
+    await page.goto(`${origin}/FONTS-LICENSE.txt`);
+    await page.evaluate((code) => localStorage.setItem("ruze.lang", code), language);
+    page.on("console", (message) => {
+      if (message.type() === "error")
+        this.problems.push(`console: ${message.text()} ${message.location().url}`);
+    });
+    page.on("pageerror", (error) => this.problems.push(`exception: ${error.message}`));
+    page.on("requestfailed", (request) =>
+      this.problems.push(`request: ${request.url()} ${request.failure()?.errorText}`),
+    );
+    await page.goto(`${origin}/index.html`);
+    await this.started();
+  }
+
+  /** Resolves once the page has started and shown its first result. */
+  private async started(): Promise<void> {
+    await this.page.waitForFunction(
+      () =>
+        document.querySelector("#sb-count")?.textContent || document.querySelector(".start-error"),
+    );
+  }
+
+  private async answer(command: string, args: any): Promise<{ result?: unknown; error?: string }> {
+    this.calls.push({ command, args });
+    const pass = () => this.host.call(command, args);
+    try {
+      const result = await (this.intercepts.get(command)?.(args, pass) ?? pass());
+      return { result: result ?? null };
+    } catch (failure) {
+      return { error: failure instanceof Error ? failure.message : String(failure) };
+    }
+  }
+}
