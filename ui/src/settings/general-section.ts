@@ -51,7 +51,8 @@ function hotkeyBox(editor: Editor): HTMLElement {
     value: editor.draft.hotkey,
   });
   box.addEventListener("keydown", (event) => {
-    if (event.key === "Tab") return;
+    // By its place too: some keyboards send Shift+Tab as a key without a name.
+    if (event.key === "Tab" || event.code === "Tab") return;
     event.preventDefault();
     event.stopPropagation(); // Ctrl+F here is a hotkey, not the way to the search view
     const clears =

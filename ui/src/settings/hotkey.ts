@@ -6,6 +6,8 @@ export type KeyPress = Pick<
 >;
 
 const MODIFIER_KEYS = ["Control", "Alt", "AltGraph", "Shift", "Meta", "OS"];
+// Keys the browser cannot name, which no hotkey can be registered for.
+const NAMELESS_KEYS = ["Unidentified", "Dead", "Process"];
 const FUNCTION_KEY = /^F([1-9]|1\d|2[0-4])$/;
 
 /** Letters and digits go by the key's place, whatever the layout and Shift make of it. */
@@ -17,9 +19,9 @@ function keyName({ key, code }: KeyPress): string {
   return key.length === 1 ? key.toUpperCase() : key;
 }
 
-/** Null for a modifier alone, and for a key without one unless it is a function key. */
+/** Null for a modifier alone, a nameless key, and a key without a modifier unless it is a function key. */
 export function hotkeyFromEvent(press: KeyPress): string | null {
-  if (MODIFIER_KEYS.includes(press.key)) return null;
+  if (MODIFIER_KEYS.includes(press.key) || NAMELESS_KEYS.includes(press.key)) return null;
   const modifiers = [
     press.ctrlKey && "Ctrl",
     press.altKey && "Alt",
