@@ -68,10 +68,11 @@ def main():
     parser.add_argument("program", type=Path)
     parser.add_argument("feed", type=Path, help="the folder to write to")
     parser.add_argument("files", type=Path, nargs="*", help="to lie beside the program")
+    parser.add_argument("--program-name", help="the program's name in the package, if not its own")
     args = parser.parse_args()
 
     release = {"version": args.version, "system": args.system}
-    program = PROGRAM_NAMES[args.system]
+    program = args.program_name or PROGRAM_NAMES[args.system]
     members = licences(args.system) | {file.name: file.read_bytes() for file in args.files}
     members[program] = args.program.read_bytes()
     members["release.json"] = to_json(release | {"program": program})

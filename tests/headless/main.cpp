@@ -1,11 +1,14 @@
-// duvoro-headless [--elevated]: the real application, with standard input and output in place of
-// the window. It is test equipment and is never shipped. The end of the input shuts it down.
+// duvoro-headless [--elevated | --check-update-and-apply]: the real application, with standard
+// input and output in place of the window. It is test equipment and is never shipped. The end of
+// the input shuts it down. Packed as a release, it updates itself as the program does.
 #include <algorithm>
 #include <iostream>
 
 #include "app/indexing/lifecycle.h"
 #include "app/startup.h"
 #include "app/updater/background_check.h"
+#include "app/updater/client/updater_process.h"
+#include "app/updater/command_line.h"
 #include "ruze-platform/environment.h"
 #include "ruze-platform/thread.h"
 #include "tests/headless/calls.h"
@@ -40,6 +43,12 @@ Result<> run(bool elevated) {
 
 int main(int argc, char** argv) {
   const auto arguments = ruze::platform::process_arguments(argc, argv);
+  if (const auto updated = ruze::app::updater::update_startup_hook(arguments)) {
+    ruze::app::exit_process(*updated);
+  }
+  if (std::ranges::count(arguments, "--check-update-and-apply") > 0) {
+    ruze::app::exit_process(ruze::app::updater::run_cli());
+  }
   const bool elevated = std::ranges::count(arguments, "--elevated") > 0;
   fmt::print(stderr, "duvoro-headless: {}\n", ruze::headless::run(elevated).error());
   ruze::app::exit_process(1);
