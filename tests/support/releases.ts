@@ -1,0 +1,190 @@
+// Releases of the headless host, packed by scripts/make-release.py as ./dev package packs the
+// program, an installed copy unpacked from one, and feeds that offer them: a folder, and a web
+// server on loopback with a certificate of its own.
+
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import * as fs from "node:fs";
+import { createServer, type Server, type ServerResponse } from "node:https";
+import type { AddressInfo } from "node:net";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { binFolder, onWindows } from "./build";
+import type { Machine } from "./machine";
+
+const ROOT = fileURLToPath(new URL("../..", import.meta.url));
+const SYSTEM = onWindows ? "windows" : "linux";
+export const PROGRAM = onWindows ? "duvoro-headless.exe" : "duvoro-headless";
+
+/** The version that the programs were built as, which they print. */
+export const PROGRAM_VERSION = /project\(\w+ VERSION ([\d.]+)/.exec(
+  fs.readFileSync(join(ROOT, "CMakeLists.txt"), "utf8"),
+)![1];
+
+/** What a feed says of its release. */
+export interface FeedEntry {
+  version: string;
+  system: string;
+  file: string;
+  size: number;
+  sha256: string;
+  notes: string;
+}
+
+/** A folder of the machine that is a feed. */
+export class Feed {
+  constructor(
+    readonly machine: Machine,
+    /** Its Windows path. */
+    readonly folder: string,
+  ) {}
+
+  /** Packs the host as `version`, with a file that only this release has, and lists it alone. */
+  publish(version: string): FeedEntry {
+    const news = join(this.machine.folder, `news-${version}.txt`);
+    fs.writeFileSync(news, `what is new in ${version}`);
+    const program = join(binFolder, PROGRAM);
+    const folder = this.machine.native(this.folder);
+    execFileSync("python3", [
+      join(ROOT, "scripts/make-release.py"),
+      ...[SYSTEM, version, program, folder, news, "--program-name", PROGRAM],
+    ]);
+    return this.entries()[0];
+  }
+
+  entries(): FeedEntry[] {
+    return JSON.parse(
+      fs.readFileSync(join(this.machine.native(this.folder), "releases.json"), "utf8"),
+    ).releases;
+  }
+
+  list(entries: Partial<FeedEntry>[]): void {
+    this.write("releases.json", JSON.stringify({ releases: entries }));
+  }
+
+  /** The real path of a file of the feed. */
+  native(name: string): string {
+    return join(this.machine.native(this.folder), name);
+  }
+
+  write(name: string, content: string | Uint8Array): void {
+    fs.writeFileSync(this.native(name), content);
+  }
+
+  /** Changes the package and lists it with its new size and digest, as a dishonest feed would. */
+  alterPackage(change: (path: string) => void): void {
+    const [entry] = this.entries();
+    change(this.native(entry.file));
+    const bytes = fs.readFileSync(this.native(entry.file));
+    const sha256 = createHash("sha256").update(bytes).digest("hex");
+    this.list([{ ...entry, size: bytes.length, sha256 }]);
+  }
+}
+
+/** A copy unpacked from a package, as a user installs one. */
+export class Copy {
+  constructor(
+    readonly machine: Machine,
+    /** Its folder's Windows path. */
+    readonly folder: string,
+  ) {}
+
+  static unpack(machine: Machine, folder: string, zip: string): Copy {
+    const target = machine.native(folder);
+    fs.mkdirSync(target, { recursive: true });
+    execFileSync("unzip", ["-q", zip, "-d", target]);
+    return new Copy(machine, folder);
+  }
+
+  get program(): string {
+    return `${this.folder}\\${PROGRAM}`;
+  }
+
+  version(): string {
+    return JSON.parse(this.machine.read(`${this.folder}\\release.json`)).version;
+  }
+
+  has(name: string): boolean {
+    return this.machine.exists(`${this.folder}\\${name}`);
+  }
+
+  /** The content of every file of the copy, by path, the updater's own folder left out. */
+  files(): Record<string, string> {
+    const files: Record<string, string> = {};
+    for (const path of this.machine.list(this.folder)) {
+      if (path.includes("\\.update") || fs.statSync(this.machine.native(path)).isDirectory()) {
+        continue;
+      }
+      files[path] = createHash("sha256")
+        .update(fs.readFileSync(this.machine.native(path)))
+        .digest("hex");
+    }
+    return files;
+  }
+}
+
+/** A web server on loopback that serves a feed's folder over HTTPS, unless a test says otherwise. */
+export class FeedServer {
+  /** The server's certificate, which a client trusts only when told to. */
+  readonly certificate: string;
+  /** Takes a request before the files do; returns true when it has answered. */
+  intercept?: (path: string, response: ServerResponse) => boolean;
+  private readonly server: Server;
+
+  private constructor(
+    readonly feed: Feed,
+    folder: string,
+  ) {
+    const key = join(folder, "key.pem");
+    this.certificate = join(folder, "certificate.pem");
+    execFileSync(
+      "openssl",
+      [
+        ...[
+          "req",
+          "-x509",
+          "-newkey",
+          "rsa:2048",
+          "-nodes",
+          "-days",
+          "2",
+          "-subj",
+          "/CN=localhost",
+        ],
+        ...["-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"],
+        ...["-keyout", key, "-out", this.certificate],
+      ],
+      { stdio: "ignore" },
+    );
+    this.server = createServer(
+      { key: fs.readFileSync(key), cert: fs.readFileSync(this.certificate) },
+      (request, response) => {
+        const path = decodeURIComponent(new URL(request.url!, "https://localhost").pathname);
+        if (this.intercept?.(path, response)) return;
+        const file = feed.native(path.replace(/^\/feed\//, ""));
+        if (!path.startsWith("/feed/") || !fs.existsSync(file)) {
+          response.writeHead(404).end();
+        } else {
+          response.writeHead(200, { "Content-Length": fs.statSync(file).size });
+          fs.createReadStream(file).pipe(response);
+        }
+      },
+    );
+  }
+
+  static async start(feed: Feed): Promise<FeedServer> {
+    const server = new FeedServer(feed, feed.machine.folder);
+    await new Promise<void>((resolve) => server.server.listen(0, "127.0.0.1", resolve));
+    return server;
+  }
+
+  /** The feed's web address. */
+  get url(): string {
+    return `https://localhost:${(this.server.address() as AddressInfo).port}/feed`;
+  }
+
+  stop(): Promise<void> {
+    this.server.closeAllConnections();
+    return new Promise((resolve) => this.server.close(() => resolve()));
+  }
+}

@@ -1,0 +1,271 @@
+// An installed copy updating itself with real processes: the program, the updater that it starts,
+// and the program started again. The host stands in for the program; packed as a release, it does
+// what the program does. The rules in detail are in app/updater/tests/.
+
+import { execFileSync } from "node:child_process";
+import * as fs from "node:fs";
+import { describe, expect } from "vitest";
+import { Headless } from "../support/headless";
+import type { Machine } from "../support/machine";
+import { Copy, Feed, FeedServer, PROGRAM_VERSION } from "../support/releases";
+import { test } from "../support/test";
+import { until } from "../support/wait";
+
+const INSTALLED = "1.0.0";
+const NEWER = "1.1.0";
+const COPY_FOLDER = "C:\\Programos\\KRV Duvoro ąžuolas 😀";
+const FEED_FOLDER = "C:\\Leidimai šviežiausi";
+const ADD_OUTSIDE_MEMBER =
+  'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "a").writestr("../outside.txt", "x")';
+
+/** A copy of INSTALLED, and a folder feed that offers NEWER. */
+function setUp(machine: Machine): { copy: Copy; feed: Feed } {
+  const feed = new Feed(machine, FEED_FOLDER);
+  machine.mkdir(FEED_FOLDER);
+  const old = feed.publish(INSTALLED);
+  const copy = Copy.unpack(machine, COPY_FOLDER, feed.native(old.file));
+  fs.rmSync(feed.native(old.file));
+  feed.publish(NEWER);
+  return { copy, feed };
+}
+
+/** `--check-update-and-apply`, with the feed at `location`. */
+async function updateOnCommandLine(
+  machine: Machine,
+  copy: Copy,
+  location: string,
+  env: NodeJS.ProcessEnv = {},
+) {
+  const program = await machine.spawn(copy.program, ["--check-update-and-apply"], {
+    KRVDUVORO_FEED: location,
+    ...env,
+  });
+  const { code, stdout } = await program.exited;
+  return { code, lines: stdout.split("\n") };
+}
+
+/** What the settings and the data folder hold. */
+function userFiles(machine: Machine): Record<string, string> {
+  const files: Record<string, string> = {};
+  for (const folder of [machine.settingsFolder, machine.dataFolder]) {
+    if (!machine.exists(folder)) continue;
+    for (const path of machine.list(folder)) {
+      if (!fs.statSync(machine.native(path)).isDirectory()) files[path] = machine.read(path);
+    }
+  }
+  return files;
+}
+
+/** Waits until the updater has put NEWER in place. */
+function updated(copy: Copy): Promise<boolean> {
+  return until(
+    `${NEWER} in ${copy.folder}`,
+    () => copy.version() === NEWER && copy.has(`news-${NEWER}.txt`),
+  );
+}
+
+test("a copy updates itself from a folder feed on the command line", async ({ machine }) => {
+  const { copy } = setUp(machine);
+  const before = userFiles(machine);
+  const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
+  expect(lines).toEqual([
+    `KRV Duvoro ${PROGRAM_VERSION} - feed ${FEED_FOLDER}`,
+    `available: ${NEWER}`,
+    ...[0, 25, 50, 75, 100].map((percent) => `download ${percent}%`),
+    `applying ${NEWER} after exit`,
+    "",
+  ]);
+  expect(code).toBe(0);
+  await updated(copy);
+
+  const again = await updateOnCommandLine(machine, copy, FEED_FOLDER);
+  expect(again.lines.slice(1)).toEqual(["up to date", ""]);
+  expect(again.code).toBe(0);
+  expect(userFiles(machine)).toEqual(before);
+});
+
+test("a copy installs an update from the page, with progress, and starts again", async ({
+  machine,
+}) => {
+  const { copy, feed } = setUp(machine);
+  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
+  const host = new Headless(await machine.spawn(copy.program));
+  expect(await host.call("check_update")).toEqual({
+    available: true,
+    current: PROGRAM_VERSION,
+    version: NEWER,
+    sizeBytes: feed.entries()[0].size,
+  });
+  const settings = machine.read(`${machine.settingsFolder}\\settings.json`);
+  void host.call("apply_update").catch(() => {});
+  expect((await host.program.exited).code).toBe(0);
+  const percents = host.events("update-progress").map(({ percent }) => percent);
+  expect(percents[0]).toBe(0);
+  expect(percents.at(-1)).toBe(100);
+  expect(percents).toEqual([...percents].sort((a, b) => a - b));
+
+  await updated(copy);
+  // The copy started again clears away the updater that it was started by.
+  await until("the new start", () => !copy.has(".update\\staged"));
+  expect(machine.log().match(/ starting \(/g)).toHaveLength(2);
+  expect(machine.read(`${machine.settingsFolder}\\settings.json`)).toBe(settings);
+});
+
+test("an update that cannot be put in place leaves a copy that starts and says why", async ({
+  machine,
+}) => {
+  const { copy } = setUp(machine);
+  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
+  // A folder where the new release has a file.
+  machine.write(`${COPY_FOLDER}\\news-${NEWER}.txt\\in the way`, "");
+  const host = new Headless(await machine.spawn(copy.program));
+  void host.call("apply_update").catch(() => {});
+  expect((await host.program.exited).code).toBe(0);
+
+  await until("the new start", () => machine.log().includes("the last update failed"));
+  expect(machine.log()).toMatch(/the last update failed: cannot replace news-1\.1\.0\.txt/);
+  expect(copy.version()).toBe(INSTALLED);
+
+  machine.remove(`${COPY_FOLDER}\\news-${NEWER}.txt`);
+  const { code } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
+  expect(code).toBe(0);
+  await updated(copy);
+});
+
+describe("nothing is replaced unless it is the release that the feed describes", () => {
+  const refusals: [string, string | RegExp, (feed: Feed) => void][] = [
+    [
+      "a changed package",
+      "its SHA-256 does not match the feed",
+      (feed) => {
+        const path = feed.native(feed.entries()[0].file);
+        const bytes = fs.readFileSync(path);
+        bytes[bytes.length >> 1] ^= 1;
+        fs.writeFileSync(path, bytes);
+      },
+    ],
+    [
+      "a cut package",
+      /it has \d+ bytes, but the feed says \d+/,
+      (feed) => {
+        const path = feed.native(feed.entries()[0].file);
+        fs.truncateSync(path, fs.statSync(path).size - 100);
+      },
+    ],
+    [
+      "a member that leaves its folder",
+      "unsafe member name ../outside.txt",
+      (feed) => {
+        feed.alterPackage((path) => execFileSync("python3", ["-c", ADD_OUTSIDE_MEMBER, path]));
+      },
+    ],
+    [
+      "a package name that leaves its folder",
+      "`file` is not a plain file name: ..\\x.zip",
+      (feed) => feed.list([{ ...feed.entries()[0], file: "..\\x.zip" }]),
+    ],
+    ["a malformed feed", "the feed is malformed", (feed) => feed.write("releases.json", "<html>")],
+  ];
+  for (const [what, message, spoil] of refusals) {
+    test(`refuses ${what}`, async ({ machine }) => {
+      const { copy, feed } = setUp(machine);
+      spoil(feed);
+      const before = copy.files();
+      const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
+      expect(lines.at(-2)).toMatch(/^error: /);
+      if (typeof message === "string") expect(lines.at(-2)).toContain(message);
+      else expect(lines.at(-2)).toMatch(message);
+      expect(code).toBe(1);
+      expect(copy.files()).toEqual(before);
+      expect(machine.exists(`${COPY_FOLDER}\\..\\outside.txt`)).toBe(false);
+    });
+  }
+
+  test("counts an equal or older release as up to date", async ({ machine }) => {
+    const { copy, feed } = setUp(machine);
+    const [entry] = feed.entries();
+    feed.list([
+      { ...entry, version: INSTALLED },
+      { ...entry, version: "0.9.0" },
+    ]);
+    const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
+    expect(lines.slice(1)).toEqual(["up to date", ""]);
+    expect(code).toBe(0);
+  });
+});
+
+describe("over HTTPS on loopback", () => {
+  /** The server, and the variables under which the programs trust its certificate. */
+  async function serve(feed: Feed): Promise<{ server: FeedServer; trusting: NodeJS.ProcessEnv }> {
+    const server = await FeedServer.start(feed);
+    return { server, trusting: { SSL_CERT_FILE: server.certificate } };
+  }
+
+  test("a copy updates itself from a server", async ({ machine }) => {
+    const { copy, feed } = setUp(machine);
+    const { server, trusting } = await serve(feed);
+    const { code, lines } = await updateOnCommandLine(machine, copy, server.url, trusting);
+    expect(lines.slice(1)).toEqual([
+      `available: ${NEWER}`,
+      ...[0, 25, 50, 75, 100].map((percent) => `download ${percent}%`),
+      `applying ${NEWER} after exit`,
+      "",
+    ]);
+    expect(code).toBe(0);
+    await updated(copy);
+    await server.stop();
+  });
+
+  const refusals: [string, string, (server: FeedServer) => void, boolean][] = [
+    [
+      "a certificate that nobody vouches for",
+      "the server's certificate is not trusted",
+      () => {},
+      false,
+    ],
+    [
+      "a redirect to http",
+      "refused a redirect from https to http",
+      (server) => {
+        server.intercept = (path, response) => {
+          if (!path.endsWith(".zip")) return false;
+          response.writeHead(302, { Location: `http://127.0.0.1:9${path}` }).end();
+          return true;
+        };
+      },
+      true,
+    ],
+    [
+      "a server that stalls",
+      "the server did not answer in time",
+      (server) => {
+        server.intercept = (path, response) => {
+          if (!path.endsWith(".zip")) return false;
+          response.writeHead(200, { "Content-Length": 1 << 20 });
+          response.write("x".repeat(1000));
+          return true;
+        };
+      },
+      true,
+    ],
+  ];
+  for (const [what, message, misbehave, trusted] of refusals) {
+    test(`refuses ${what}`, async ({ machine }) => {
+      const { copy, feed } = setUp(machine);
+      const { server, trusting } = await serve(feed);
+      misbehave(server);
+      const before = copy.files();
+      const { code, lines } = await updateOnCommandLine(
+        machine,
+        copy,
+        server.url,
+        trusted ? trusting : { SSL_CERT_FILE: "" },
+      );
+      expect(lines.at(-2)).toMatch(/^error: /);
+      expect(lines.at(-2)).toContain(message);
+      expect(code).toBe(1);
+      expect(copy.files()).toEqual(before);
+      await server.stop();
+    });
+  }
+});
