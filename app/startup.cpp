@@ -21,6 +21,8 @@ std::shared_ptr<AppState> create_app_state(bool elevated) {
   const auto moved = paths::migrate_data_files(folders.old_data, folders.data);
 
   const int32_t utc_offset = platform::local_time_offset_minutes();
+  // Once more: the folder may have gone since, and the log opens its file there.
+  paths::ensure_dir(folders.data);
   Logger::init(folders.data, utc_offset);
   LOG.info("KRV Duvoro {} starting (UTC offset {} min)", version(), utc_offset);
   if (!moved.empty()) LOG.info("moved {} into {}", join(moved, ", "), folders.data);

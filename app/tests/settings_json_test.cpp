@@ -106,6 +106,41 @@ TEST(SettingsJson, MisfitsAreNamedInTheFileAndOnThePage) {
   }
 }
 
+TEST(SettingsJson, FaultsOfJsonItselfAreNamedWhereTheyAre) {
+  const std::string deep = R"({"x":)" + std::string(127, '[');
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {" \n\t", "EOF while parsing a value at line 2 column 1"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {"// note\n{}", "expected value at line 1 column 1"},
+      {"{} x", "trailing characters at line 1 column 4"},
+      {R"({"theme":"a")", "EOF while parsing an object at line 1 column 12"},
+      {R"({"theme":"a",})", "trailing comma at line 1 column 14"},
+      {R"({"history":["a",]})", "trailing comma at line 1 column 17"},
+      {R"({"theme" "a"})", "expected `:` at line 1 column 10"},
+      {R"({"history":["a" "b"]})", "expected `,` or `]` at line 1 column 17"},
+      {R"({'theme':1})", "key must be a string at line 1 column 2"},
+      {R"({"show_hidden":tru})", "expected ident at line 1 column 19"},
+      {"{\"theme\":\"a\x01\"}",
+       R"(control character (\u0000-\u001F) found while parsing a string at line 1 column 12)"},
+      {R"({"theme":"\q"})", "invalid escape at line 1 column 12"},
+      {R"({"theme":"\ud800"})", "unexpected end of hex escape at line 1 column 17"},
+      {R"({"theme":"\udc00"})", "lone leading surrogate in hex escape at line 1 column 16"},
+      {"{\"theme\":\"\xFF\"}", "invalid unicode code point at line 1 column 12"},
+      {R"({"theme":01})", "invalid number at line 1 column 11"},
+      {R"({"columns":{"a":1e400}})", "number out of range at line 1 column 21"},
+      {deep, "recursion limit exceeded at line 1 column 132"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(error_of(settings_from_json_text(text)), message) << text;
+  }
+  // One level less is allowed.
+  EXPECT_TRUE(
+      settings_from_json_text(R"({"x":)" + std::string(126, '[') + std::string(126, ']') + "}"));
+}
+
 TEST(SettingsJson, TheFileAndThePageDifferInOrderRepeatsAndSurplus) {
   constexpr std::string_view TWO_WRONG = R"({"theme":1,"drives":2})";
   EXPECT_THAT(error_of(settings_from_json_text(TWO_WRONG)), testing::HasSubstr("a string"));

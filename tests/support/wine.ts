@@ -3,6 +3,7 @@
 // so it costs three small files and a second to start.
 
 import { spawn, spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { once } from "node:events";
 import * as fs from "node:fs";
 import { join } from "node:path";
@@ -44,6 +45,26 @@ export class WinePrefix {
       const entry = `\n[Software\\\\Wine\\\\Drives]\n"${name}"="floppy"\n`;
       fs.appendFileSync(join(this.folder, "system.reg"), entry);
     }
+  }
+
+  /** Lets the certificate in a PEM file vouch for servers, as an authority that the user trusts. */
+  trust(certificate: string): void {
+    if (this.started) throw new Error("Wine reads the trusted certificates only as it starts");
+    const der = Buffer.from(
+      fs.readFileSync(certificate, "utf8").replace(/-----[^-]+-----|\s/g, ""),
+      "base64",
+    );
+    const thumbprint = createHash("sha1").update(der).digest("hex").toUpperCase();
+    // The store's own form: the certificate as its property 32, with encoding 1 and its length.
+    const header = Buffer.alloc(12);
+    header.writeUInt32LE(32, 0);
+    header.writeUInt32LE(1, 4);
+    header.writeUInt32LE(der.length, 8);
+    const blob = [...Buffer.concat([header, der])].map((byte) =>
+      byte.toString(16).padStart(2, "0"),
+    );
+    const key = `Software\\\\Microsoft\\\\SystemCertificates\\\\Root\\\\Certificates\\\\${thumbprint}`;
+    fs.appendFileSync(join(this.folder, "user.reg"), `\n[${key}]\n"Blob"=hex:${blob.join(",")}\n`);
   }
 
   removeDrive(letter: string): void {

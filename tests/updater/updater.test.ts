@@ -195,16 +195,21 @@ describe("nothing is replaced unless it is the release that the feed describes",
 });
 
 describe("over HTTPS on loopback", () => {
-  /** The server, and the variables under which the programs trust its certificate. */
-  async function serve(feed: Feed): Promise<{ server: FeedServer; trusting: NodeJS.ProcessEnv }> {
+  /** The server, and the variables under which the programs trust its certificate if they do. */
+  async function serve(
+    machine: Machine,
+    feed: Feed,
+    trusted: boolean,
+  ): Promise<{ server: FeedServer; env: NodeJS.ProcessEnv }> {
     const server = await FeedServer.start(feed);
-    return { server, trusting: { SSL_CERT_FILE: server.certificate } };
+    if (trusted) machine.wine?.trust(server.certificate);
+    return { server, env: { SSL_CERT_FILE: trusted ? server.certificate : "" } };
   }
 
   test("a copy updates itself from a server", async ({ machine }) => {
     const { copy, feed } = setUp(machine);
-    const { server, trusting } = await serve(feed);
-    const { code, lines } = await updateOnCommandLine(machine, copy, server.url, trusting);
+    const { server, env } = await serve(machine, feed, true);
+    const { code, lines } = await updateOnCommandLine(machine, copy, server.url, env);
     expect(lines.slice(1)).toEqual([
       `available: ${NEWER}`,
       ...[0, 25, 50, 75, 100].map((percent) => `download ${percent}%`),
@@ -252,15 +257,10 @@ describe("over HTTPS on loopback", () => {
   for (const [what, message, misbehave, trusted] of refusals) {
     test(`refuses ${what}`, async ({ machine }) => {
       const { copy, feed } = setUp(machine);
-      const { server, trusting } = await serve(feed);
+      const { server, env } = await serve(machine, feed, trusted);
       misbehave(server);
       const before = copy.files();
-      const { code, lines } = await updateOnCommandLine(
-        machine,
-        copy,
-        server.url,
-        trusted ? trusting : { SSL_CERT_FILE: "" },
-      );
+      const { code, lines } = await updateOnCommandLine(machine, copy, server.url, env);
       expect(lines.at(-2)).toMatch(/^error: /);
       expect(lines.at(-2)).toContain(message);
       expect(code).toBe(1);
