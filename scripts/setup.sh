@@ -29,19 +29,24 @@ quietly() {
 }
 
 need_packages() {
-  local package missing=() as_root=()
+  local package missing=()
   for package in "$@"; do
     [ "$(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null)" = installed ] ||
       missing+=("$package")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   say "Installing ${missing[*]}"
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  # One unreachable package source must not stop us: the install says what is really missing.
-  "${as_root[@]}" apt-get update -qq || true
-  quietly "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  refresh_package_lists
+  quietly as_root env DEBIAN_FRONTEND=noninteractive \
     apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# One unreachable package source must not stop us: the install says what is really missing.
+refresh_package_lists() { as_root apt-get update -qq || true; }
 
 need_npm_packages() {
   command -v npm >/dev/null || need_packages nodejs npm ca-certificates
