@@ -9,7 +9,7 @@ configure() {
   need_packages "${BUILD_PACKAGES[@]}"
   need_npm_packages
   case $preset in
-    windows) need_packages "${WINDOWS_PACKAGES[@]}" && need_libraries windows ;;
+    windows) need_packages "${WINDOWS_PACKAGES[@]}" && need_package_lists && need_libraries windows ;;
     tsan) need_packages dpkg-dev && need_libraries linux && need_libraries tsan ;;
     fuzz) need_packages "${CLANG_PACKAGES[@]}" && need_libraries linux ;;
     *) need_libraries linux ;;

@@ -48,6 +48,13 @@ as_root() {
 # One unreachable package source must not stop us: the install says what is really missing.
 refresh_package_lists() { as_root apt-get update -qq || true; }
 
+# The Windows libraries are built from the sources that the package lists name.
+need_package_lists() {
+  # shellcheck disable=SC2016
+  [ -n "$(apt-get indextargets --format '$(FILENAME)' 'Created-By: Packages')" ] ||
+    refresh_package_lists
+}
+
 need_npm_packages() {
   command -v npm >/dev/null || need_packages nodejs npm ca-certificates
   cmp -s package-lock.json node_modules/.installed-lock && return 0

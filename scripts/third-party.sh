@@ -61,19 +61,14 @@ build_sqlite() {
 fetch_sources() {
   local apt=$SCRATCH/apt
   mkdir -p "$apt/lists/partial" "$apt/cache" "$apt/none"
-  # The sources are found through the machine's package lists, which a fresh system may lack.
-  source_list >"$apt/sources.list" || { refresh_package_lists && source_list >"$apt/sources.list"; } ||
-    die "no Debian 12 package source is configured"
+  # shellcheck disable=SC2016
+  apt-get indextargets --no-release-info --format 'deb-src $(REPO_URI) $(RELEASE) main' \
+    'Created-By: Packages' | grep -E ' bookworm(-updates|-security)? main$' | sort -u \
+    >"$apt/sources.list" || die "no Debian 12 package source is configured"
   local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
   quietly apt-get "${options[@]}" update
   (cd "$SCRATCH" && quietly apt-get "${options[@]}" source "$@")
-}
-
-source_list() {
-  # shellcheck disable=SC2016
-  apt-get indextargets --no-release-info --format 'deb-src $(REPO_URI) $(RELEASE) main' \
-    'Created-By: Packages' | grep -E ' bookworm(-updates|-security)? main$' | sort -u
 }
 
 # Debian strips the generated tables from RE2's source.
