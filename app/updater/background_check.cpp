@@ -22,11 +22,11 @@ void log_failed_apply(const Updater& updater) {
 }  // namespace
 
 void start_update_check(AppState& state) {
-  const Result<> started =
-      platform::spawn_detached("update-check", [shared = state.shared_from_this()] {
-        log_failed_apply(Updater::instance());
-        update_check_loop(*shared, Updater::instance());
-      });
+  // Before anything else can end the process: a few small files are read.
+  log_failed_apply(Updater::instance());
+  const Result<> started = platform::spawn_detached(
+      "update-check",
+      [shared = state.shared_from_this()] { update_check_loop(*shared, Updater::instance()); });
   if (!started) LOG.error("cannot start the update check thread: {}", started.error());
 }
 

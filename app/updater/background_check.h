@@ -6,8 +6,8 @@
 
 namespace ruze::app::updater {
 
-// Starts the thread, which nobody joins. It first logs why the last update failed after the
-// program's exit, if it did. Any thread.
+// Logs why the last update failed after the program's exit, if it did, and starts the thread,
+// which nobody joins. Any thread.
 void start_update_check(AppState& state);
 
 // The schedule, on the state's clock. It returns at shutdown, or on finding that the program

@@ -1,5 +1,9 @@
 // Fetching over HTTP and HTTPS, with the system's proxy settings and trusted certificates (on
 // Linux, those in SSL_CERT_FILE when that is set). Any thread.
+//
+// The TLS is the system's: WinHTTP's on Windows, and libcurl's with OpenSSL on Linux. Neither build
+// carries a TLS library of its own; Debian 12, which the Windows build takes its libraries from,
+// has no AWS-LC to build one from.
 #pragma once
 
 #include <chrono>

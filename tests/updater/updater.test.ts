@@ -64,6 +64,25 @@ function updated(copy: Copy): Promise<boolean> {
   );
 }
 
+test("a program that was not unpacked from a package is not an installed copy", async ({
+  machine,
+}) => {
+  machine.env.KRVDUVORO_FEED = "";
+  const host = await Headless.start(machine);
+  expect(await host.call("check_update")).toEqual({
+    available: false,
+    current: PROGRAM_VERSION,
+    error: "not installed",
+  });
+  await host.close();
+  const cli = await machine.spawn("duvoro-headless", ["--check-update-and-apply"]);
+  const { code, stdout } = await cli.exited;
+  expect(stdout).toMatch(
+    /^KRV Duvoro [\d.]+ - feed https:\/\/[\w.-]+\.example\/.*\nerror: not installed\n$/,
+  );
+  expect(code).toBe(1);
+});
+
 test("a copy updates itself from a folder feed on the command line", async ({ machine }) => {
   const { copy } = setUp(machine);
   const before = userFiles(machine);
