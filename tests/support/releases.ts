@@ -128,8 +128,8 @@ export class Copy {
 export class FeedServer {
   /** The server's certificate, which a client trusts only when told to. */
   readonly certificate: string;
-  /** Takes a request before the files do; returns true when it has answered. */
-  intercept?: (path: string, response: ServerResponse) => boolean;
+  /** Answers the requests for packages, when a test wants them answered otherwise. */
+  answerPackage?: (response: ServerResponse) => void;
   private readonly server: Server;
 
   private constructor(
@@ -161,7 +161,7 @@ export class FeedServer {
       { key: fs.readFileSync(key), cert: fs.readFileSync(this.certificate) },
       (request, response) => {
         const path = decodeURIComponent(new URL(request.url!, "https://localhost").pathname);
-        if (this.intercept?.(path, response)) return;
+        if (this.answerPackage && path.endsWith(".zip")) return this.answerPackage(response);
         const file = feed.native(path.replace(/^\/feed\//, ""));
         if (!path.startsWith("/feed/") || !fs.existsSync(file)) {
           response.writeHead(404).end();

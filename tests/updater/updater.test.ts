@@ -4,6 +4,7 @@
 
 import { execFileSync } from "node:child_process";
 import * as fs from "node:fs";
+import type { ServerResponse } from "node:http";
 import { describe, expect } from "vitest";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
@@ -42,6 +43,42 @@ async function updateOnCommandLine(
   });
   const { code, stdout } = await program.exited;
   return { code, lines: stdout.split("\n") };
+}
+
+/** Runs the update on the command line and expects it to put NEWER in place. */
+async function expectUpdate(
+  machine: Machine,
+  copy: Copy,
+  location: string,
+  env: NodeJS.ProcessEnv = {},
+): Promise<void> {
+  const { code, lines } = await updateOnCommandLine(machine, copy, location, env);
+  expect(lines).toEqual([
+    `KRV Duvoro ${PROGRAM_VERSION} - feed ${location}`,
+    `available: ${NEWER}`,
+    ...[0, 25, 50, 75, 100].map((percent) => `download ${percent}%`),
+    `applying ${NEWER} after exit`,
+    "",
+  ]);
+  expect(code).toBe(0);
+  await updated(copy);
+}
+
+/** Runs the update on the command line and expects it to fail with `message`, the copy untouched. */
+async function expectRefusal(
+  machine: Machine,
+  copy: Copy,
+  location: string,
+  message: string | RegExp,
+  env: NodeJS.ProcessEnv = {},
+): Promise<void> {
+  const before = copy.files();
+  const { code, lines } = await updateOnCommandLine(machine, copy, location, env);
+  expect(lines.at(-2)).toMatch(/^error: /);
+  if (typeof message === "string") expect(lines.at(-2)).toContain(message);
+  else expect(lines.at(-2)).toMatch(message);
+  expect(code).toBe(1);
+  expect(copy.files()).toEqual(before);
 }
 
 /** What the settings and the data folder hold. */
@@ -86,16 +123,7 @@ test("a program that was not unpacked from a package is not an installed copy", 
 test("a copy updates itself from a folder feed on the command line", async ({ machine }) => {
   const { copy } = setUp(machine);
   const before = userFiles(machine);
-  const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
-  expect(lines).toEqual([
-    `KRV Duvoro ${PROGRAM_VERSION} - feed ${FEED_FOLDER}`,
-    `available: ${NEWER}`,
-    ...[0, 25, 50, 75, 100].map((percent) => `download ${percent}%`),
-    `applying ${NEWER} after exit`,
-    "",
-  ]);
-  expect(code).toBe(0);
-  await updated(copy);
+  await expectUpdate(machine, copy, FEED_FOLDER);
 
   const again = await updateOnCommandLine(machine, copy, FEED_FOLDER);
   expect(again.lines.slice(1)).toEqual(["up to date", ""]);
@@ -124,9 +152,9 @@ test("a copy installs an update from the page, with progress, and starts again",
   expect(percents).toEqual([...percents].sort((a, b) => a - b));
 
   await updated(copy);
-  // The copy started again clears away the updater that it was started by.
-  await until("the new start", () => !copy.has(".update\\staged"));
-  expect(machine.log().match(/ starting \(/g)).toHaveLength(2);
+  await until("the new start", () => machine.log().match(/ starting \(/g)?.length === 2);
+  // It cleared away the updater that started it.
+  expect(copy.has(".update\\staged")).toBe(false);
   expect(machine.read(`${machine.settingsFolder}\\settings.json`)).toBe(settings);
 });
 
@@ -146,9 +174,7 @@ test("an update that cannot be put in place leaves a copy that starts and says w
   expect(copy.version()).toBe(INSTALLED);
 
   machine.remove(`${COPY_FOLDER}\\news-${NEWER}.txt`);
-  const { code } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
-  expect(code).toBe(0);
-  await updated(copy);
+  await expectUpdate(machine, copy, FEED_FOLDER);
 });
 
 describe("nothing is replaced unless it is the release that the feed describes", () => {
@@ -189,13 +215,7 @@ describe("nothing is replaced unless it is the release that the feed describes",
     test(`refuses ${what}`, async ({ machine }) => {
       const { copy, feed } = setUp(machine);
       spoil(feed);
-      const before = copy.files();
-      const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
-      expect(lines.at(-2)).toMatch(/^error: /);
-      if (typeof message === "string") expect(lines.at(-2)).toContain(message);
-      else expect(lines.at(-2)).toMatch(message);
-      expect(code).toBe(1);
-      expect(copy.files()).toEqual(before);
+      await expectRefusal(machine, copy, FEED_FOLDER, message);
       expect(machine.exists(`${COPY_FOLDER}\\..\\outside.txt`)).toBe(false);
     });
   }
@@ -228,62 +248,37 @@ describe("over HTTPS on loopback", () => {
   test("a copy updates itself from a server", async ({ machine }) => {
     const { copy, feed } = setUp(machine);
     const { server, env } = await serve(machine, feed, true);
-    const { code, lines } = await updateOnCommandLine(machine, copy, server.url, env);
-    expect(lines.slice(1)).toEqual([
-      `available: ${NEWER}`,
-      ...[0, 25, 50, 75, 100].map((percent) => `download ${percent}%`),
-      `applying ${NEWER} after exit`,
-      "",
-    ]);
-    expect(code).toBe(0);
-    await updated(copy);
+    await expectUpdate(machine, copy, server.url, env);
     await server.stop();
   });
 
-  const refusals: [string, string, (server: FeedServer) => void, boolean][] = [
-    [
-      "a certificate that nobody vouches for",
-      "the server's certificate is not trusted",
-      () => {},
-      false,
-    ],
+  // How the server answers the request for the package, if not with it.
+  const refusals: [string, string, boolean, ((response: ServerResponse) => void)?][] = [
+    ["a certificate that nobody vouches for", "the server's certificate is not trusted", false],
     [
       "a redirect to http",
       "refused a redirect from https to http",
-      (server) => {
-        server.intercept = (path, response) => {
-          if (!path.endsWith(".zip")) return false;
-          response.writeHead(302, { Location: `http://127.0.0.1:9${path}` }).end();
-          return true;
-        };
-      },
       true,
+      (response) => {
+        response.writeHead(302, { Location: "http://127.0.0.1:9/feed/package.zip" }).end();
+      },
     ],
     [
       "a server that stalls",
       "the server did not answer in time",
-      (server) => {
-        server.intercept = (path, response) => {
-          if (!path.endsWith(".zip")) return false;
-          response.writeHead(200, { "Content-Length": 1 << 20 });
-          response.write("x".repeat(1000));
-          return true;
-        };
-      },
       true,
+      (response) => {
+        response.writeHead(200, { "Content-Length": 1 << 20 });
+        response.write("x".repeat(1000));
+      },
     ],
   ];
-  for (const [what, message, misbehave, trusted] of refusals) {
+  for (const [what, message, trusted, answer] of refusals) {
     test(`refuses ${what}`, async ({ machine }) => {
       const { copy, feed } = setUp(machine);
       const { server, env } = await serve(machine, feed, trusted);
-      misbehave(server);
-      const before = copy.files();
-      const { code, lines } = await updateOnCommandLine(machine, copy, server.url, env);
-      expect(lines.at(-2)).toMatch(/^error: /);
-      expect(lines.at(-2)).toContain(message);
-      expect(code).toBe(1);
-      expect(copy.files()).toEqual(before);
+      server.answerPackage = answer;
+      await expectRefusal(machine, copy, server.url, message, env);
       await server.stop();
     });
   }
