@@ -40,15 +40,22 @@ export class Feed {
     readonly folder: string,
   ) {}
 
-  /** Packs the host as `version`, with a file that only this release has, and lists it alone. */
+  /**
+   * Packs the host as `version`, with a file that only this release has and one that each release
+   * has its own content of, and lists it alone.
+   */
   publish(version: string): FeedEntry {
-    const news = join(this.machine.folder, `news-${version}.txt`);
+    const made = join(this.machine.folder, `release-${version}`);
+    fs.mkdirSync(made);
+    const news = join(made, `news-${version}.txt`);
+    const changes = join(made, "changes.txt");
     fs.writeFileSync(news, `what is new in ${version}`);
+    fs.writeFileSync(changes, version);
     const program = join(binFolder, PROGRAM);
     const folder = this.machine.native(this.folder);
     execFileSync("python3", [
       join(ROOT, "scripts/make-release.py"),
-      ...[SYSTEM, version, program, folder, news, "--program-name", PROGRAM],
+      ...[SYSTEM, version, program, folder, news, changes, "--program-name", PROGRAM],
     ]);
     return this.entries()[0];
   }
@@ -122,6 +129,24 @@ export class Copy {
     }
     return files;
   }
+}
+
+/** The ids of the machine's running processes whose command lines hold `word`. */
+export function processesWith(machine: Machine, word: string): number[] {
+  const holds = (id: string, file: string, text: string) => {
+    try {
+      return fs.readFileSync(`/proc/${id}/${file}`, "utf8").includes(text);
+    } catch {
+      return false;
+    }
+  };
+  return fs
+    .readdirSync("/proc")
+    .filter(
+      (id) =>
+        /^\d+$/.test(id) && holds(id, "cmdline", word) && holds(id, "environ", machine.folder),
+    )
+    .map(Number);
 }
 
 /** A web server on loopback that serves a feed's folder over HTTPS, unless a test says otherwise. */

@@ -8,7 +8,7 @@ import type { ServerResponse } from "node:http";
 import { describe, expect } from "vitest";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
-import { Copy, Feed, FeedServer, PROGRAM_VERSION } from "../support/releases";
+import { Copy, Feed, FeedServer, PROGRAM_VERSION, processesWith } from "../support/releases";
 import { test } from "../support/test";
 import { until } from "../support/wait";
 
@@ -173,6 +173,34 @@ test("an update that cannot be put in place leaves a copy that starts and says w
   expect(machine.log()).toMatch(/the last update failed: cannot replace news-1\.1\.0\.txt/);
   expect(copy.version()).toBe(INSTALLED);
 
+  machine.remove(`${COPY_FOLDER}\\news-${NEWER}.txt`);
+  await expectUpdate(machine, copy, FEED_FOLDER);
+});
+
+test("an updater killed in the middle leaves a copy that starts and updates later", async ({
+  machine,
+}) => {
+  const { copy } = setUp(machine);
+  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
+  // The updater tries a few seconds to replace what stands in the way: it is killed meanwhile,
+  // with the file before it replaced and the program not yet.
+  machine.write(`${COPY_FOLDER}\\news-${NEWER}.txt\\in the way`, "");
+  const host = new Headless(await machine.spawn(copy.program));
+  void host.call("apply_update").catch(() => {});
+  // Under Wine the host's output ends only with the updater, which inherits it.
+  await until("the swap begun", () => machine.read(`${COPY_FOLDER}\\changes.txt`) === NEWER);
+  const [updater] = processesWith(machine, "--apply-update-after");
+  expect(updater).toBeDefined();
+  process.kill(updater, "SIGKILL");
+  await until(
+    "the updater's end",
+    () => processesWith(machine, "--apply-update-after").length === 0,
+  );
+  expect((await host.program.exited).code).toBe(0);
+
+  // Part of the new release, under the old manifest: the copy starts, finds the release again
+  // and takes it.
+  expect(copy.version()).toBe(INSTALLED);
   machine.remove(`${COPY_FOLDER}\\news-${NEWER}.txt`);
   await expectUpdate(machine, copy, FEED_FOLDER);
 });
