@@ -93,6 +93,16 @@ function userFiles(machine: Machine): Record<string, string> {
   return files;
 }
 
+/** Installs NEWER from the page, with a folder where the new release has a file. */
+async function installPastAnObstacle(machine: Machine): Promise<{ copy: Copy; host: Headless }> {
+  const { copy } = setUp(machine);
+  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
+  machine.write(`${COPY_FOLDER}\\news-${NEWER}.txt\\in the way`, "");
+  const host = new Headless(await machine.spawn(copy.program));
+  void host.call("apply_update").catch(() => {});
+  return { copy, host };
+}
+
 /** Waits until the updater has put NEWER in place. */
 function updated(copy: Copy): Promise<boolean> {
   return until(
@@ -161,12 +171,7 @@ test("a copy installs an update from the page, with progress, and starts again",
 test("an update that cannot be put in place leaves a copy that starts and says why", async ({
   machine,
 }) => {
-  const { copy } = setUp(machine);
-  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
-  // A folder where the new release has a file.
-  machine.write(`${COPY_FOLDER}\\news-${NEWER}.txt\\in the way`, "");
-  const host = new Headless(await machine.spawn(copy.program));
-  void host.call("apply_update").catch(() => {});
+  const { copy, host } = await installPastAnObstacle(machine);
   expect((await host.program.exited).code).toBe(0);
 
   await until("the new start", () => machine.log().includes("the last update failed"));
@@ -180,13 +185,9 @@ test("an update that cannot be put in place leaves a copy that starts and says w
 test("an updater killed in the middle leaves a copy that starts and updates later", async ({
   machine,
 }) => {
-  const { copy } = setUp(machine);
-  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
   // The updater tries a few seconds to replace what stands in the way: it is killed meanwhile,
   // with the file before it replaced and the program not yet.
-  machine.write(`${COPY_FOLDER}\\news-${NEWER}.txt\\in the way`, "");
-  const host = new Headless(await machine.spawn(copy.program));
-  void host.call("apply_update").catch(() => {});
+  const { copy, host } = await installPastAnObstacle(machine);
   // Under Wine the host's output ends only with the updater, which inherits it.
   await until("the swap begun", () => machine.read(`${COPY_FOLDER}\\changes.txt`) === NEWER);
   const [updater] = processesWith(machine, "--apply-update-after");
