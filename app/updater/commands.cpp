@@ -38,8 +38,9 @@ Result<UpdateInfo> check_update(const AppState& /*state*/) {
                       "task failed");
 }
 
-Result<> apply_update(AppState& state) {
-  Updater& updater = Updater::instance();
+Result<> apply_update(AppState& state) { return install_update(state, Updater::instance()); }
+
+Result<> install_update(AppState& state, Updater& updater) {
   if (updater.update_in_progress.exchange(true)) return fail("update already in progress");
 
   const auto ended = catch_panic("apply_update", [&] { return apply(state, updater); });

@@ -3,6 +3,7 @@
 
 #include "app/state.h"
 #include "app/updater/update_info.h"
+#include "app/updater/updater.h"
 
 namespace ruze::app::updater {
 
@@ -12,5 +13,7 @@ Result<UpdateInfo> check_update(const AppState& state);
 // Downloads the update, sending "update-progress", then shuts down and asks for the exit, after
 // which the new release starts. After a failure the program runs on as before.
 Result<> apply_update(AppState& state);
+// The same with an updater of its own, as tests have.
+Result<> install_update(AppState& state, Updater& updater);
 
 }  // namespace ruze::app::updater
