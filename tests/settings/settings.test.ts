@@ -34,7 +34,22 @@ test("an invalid file is set aside, named with its fault, and the program runs o
   const settings = await host.call("get_settings");
   expect(settings).toMatchObject({ theme: "system", auto_update: true, drives: { D: true } });
   expect(machine.readSettings()).toEqual(settings);
-  await host.close();
+});
+
+test("a file that cannot be read is moved aside before the first save, not overwritten", async ({
+  machine,
+}) => {
+  // Not even an administrator reads a folder as a file.
+  machine.remove(settingsPath(machine));
+  machine.write(`${settingsPath(machine)}\\keep.txt`, "the user's");
+  machine.addDrive("D");
+  await Headless.start(machine);
+  await until("the new drive saved", () => {
+    const path = settingsPath(machine);
+    return machine.exists(`${path}.bad`) && machine.exists(path) && machine.readSettings().drives.D;
+  });
+  expect(machine.read(`${settingsPath(machine)}.bad\\keep.txt`)).toBe("the user's");
+  expect(machine.log()).toContain(`cannot read ${settingsPath(machine)}: `);
 });
 
 test("members that this version does not know survive its saves", async ({ machine }) => {
@@ -43,8 +58,8 @@ test("members that this version does not know survive its saves", async ({ machi
     ...{ "naujas ž": { b: 1.5, a: ["😀", null] }, Theme: 1 },
   });
   const host = await Headless.start(machine);
+  // Written before the answer comes.
   await host.changeSettings({ theme: "light" });
-  await host.close();
   const text = machine.read(settingsPath(machine));
   expect(text).toMatch(/"auto_update": false,\n {2}"Theme": 1,\n {2}"naujas ž": \{\n {4}"a": \[/);
   expect(machine.readSettings()).toMatchObject({ theme: "light", "naujas ž": { a: ["😀", null] } });

@@ -121,7 +121,6 @@ test("a program that was not unpacked from a package is not an installed copy", 
     current: PROGRAM_VERSION,
     error: "not installed",
   });
-  await host.close();
   const cli = await machine.spawn("duvoro-headless", ["--check-update-and-apply"]);
   const { code, stdout } = await cli.exited;
   expect(stdout).toMatch(
