@@ -161,6 +161,11 @@ export class Headless {
   /** Ends the input. Rejects unless the host then exits with 0. */
   async close(): Promise<void> {
     this.program.process.stdin.end();
+    await this.ended();
+  }
+
+  /** Waits for the host's end, which it reached by itself. Rejects unless it exited with 0. */
+  async ended(): Promise<void> {
     const { code, signal, stderr } = await this.program.exited;
     if (code === 0 || (onWindows && endedByWine(signal, stderr))) return;
     throw new Error(`the host ended with ${signal ?? `code ${code}`}: ${stderr}`);

@@ -154,7 +154,7 @@ test("a copy installs an update from the page, with progress, and starts again",
   });
   const settings = machine.read(`${machine.settingsFolder}\\settings.json`);
   void host.call("apply_update").catch(() => {});
-  expect((await host.program.exited).code).toBe(0);
+  await host.ended();
   const percents = host.events("update-progress").map(({ percent }) => percent);
   expect(percents[0]).toBe(0);
   expect(percents.at(-1)).toBe(100);
@@ -171,7 +171,7 @@ test("an update that cannot be put in place leaves a copy that starts and says w
   machine,
 }) => {
   const { copy, host } = await installPastAnObstacle(machine);
-  expect((await host.program.exited).code).toBe(0);
+  await host.ended();
 
   await until("the new start", () => machine.log().includes("the last update failed"));
   expect(machine.log()).toMatch(/the last update failed: cannot replace news-1\.1\.0\.txt/);
@@ -196,7 +196,7 @@ test("an updater killed in the middle leaves a copy that starts and updates late
     "the updater's end",
     () => processesWith(machine, "--apply-update-after").length === 0,
   );
-  expect((await host.program.exited).code).toBe(0);
+  await host.ended();
 
   // Part of the new release, under the old manifest: the copy starts, finds the release again
   // and takes it.
