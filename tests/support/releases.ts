@@ -15,7 +15,8 @@ import type { Machine } from "./machine";
 
 const ROOT = fileURLToPath(new URL("../..", import.meta.url));
 const SYSTEM = onWindows ? "windows" : "linux";
-export const PROGRAM = onWindows ? "duvoro-headless.exe" : "duvoro-headless";
+/** The file of a built program: "duvoro-headless", or the program itself, "krv-duvoro". */
+export const fileOf = (program: string) => (onWindows ? `${program}.exe` : program);
 
 /** The version that the programs were built as, which they print. */
 export const PROGRAM_VERSION = /project\(\w+ VERSION ([\d.]+)/.exec(
@@ -38,6 +39,8 @@ export class Feed {
     readonly machine: Machine,
     /** Its Windows path. */
     readonly folder: string,
+    /** The built program that its releases hold. */
+    readonly program = "duvoro-headless",
   ) {}
 
   /**
@@ -51,11 +54,11 @@ export class Feed {
     const changes = join(made, "changes.txt");
     fs.writeFileSync(news, `what is new in ${version}`);
     fs.writeFileSync(changes, version);
-    const program = join(binFolder, PROGRAM);
+    const program = join(binFolder, fileOf(this.program));
     const folder = this.machine.native(this.folder);
     execFileSync("python3", [
       join(ROOT, "scripts/make-release.py"),
-      ...[SYSTEM, version, program, folder, news, changes, "--program-name", PROGRAM],
+      ...[SYSTEM, version, program, folder, news, changes, "--program-name", fileOf(this.program)],
     ]);
     return this.entries()[0];
   }
@@ -95,17 +98,16 @@ export class Copy {
     readonly machine: Machine,
     /** Its folder's Windows path. */
     readonly folder: string,
+    /** Its program's Windows path. */
+    readonly program: string,
   ) {}
 
-  static unpack(machine: Machine, folder: string, zip: string): Copy {
-    const target = machine.native(folder);
+  /** Unpacks the package that `entry` of `feed` names. */
+  static unpack(feed: Feed, entry: FeedEntry, folder: string): Copy {
+    const target = feed.machine.native(folder);
     fs.mkdirSync(target, { recursive: true });
-    execFileSync("unzip", ["-q", zip, "-d", target]);
-    return new Copy(machine, folder);
-  }
-
-  get program(): string {
-    return `${this.folder}\\${PROGRAM}`;
+    execFileSync("unzip", ["-q", feed.native(entry.file), "-d", target]);
+    return new Copy(feed.machine, folder, `${folder}\\${fileOf(feed.program)}`);
   }
 
   version(): string {

@@ -19,12 +19,12 @@ const FEED_FOLDER = "C:\\Leidimai šviežiausi";
 const ADD_OUTSIDE_MEMBER =
   'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "a").writestr("../outside.txt", "x")';
 
-/** A copy of INSTALLED, and a folder feed that offers NEWER. */
-function setUp(machine: Machine): { copy: Copy; feed: Feed } {
-  const feed = new Feed(machine, FEED_FOLDER);
+/** A copy of INSTALLED, and a folder feed that offers NEWER, of the host or of `program`. */
+function setUp(machine: Machine, program?: string): { copy: Copy; feed: Feed } {
+  const feed = new Feed(machine, FEED_FOLDER, program);
   machine.mkdir(FEED_FOLDER);
   const old = feed.publish(INSTALLED);
-  const copy = Copy.unpack(machine, COPY_FOLDER, feed.native(old.file));
+  const copy = Copy.unpack(feed, old, COPY_FOLDER);
   fs.rmSync(feed.native(old.file));
   feed.publish(NEWER);
   return { copy, feed };
@@ -138,6 +138,11 @@ test("a copy updates itself from a folder feed on the command line", async ({ ma
   expect(again.lines.slice(1)).toEqual(["up to date", ""]);
   expect(again.code).toBe(0);
   expect(userFiles(machine)).toEqual(before);
+});
+
+test("the program itself updates on the command line", async ({ machine }) => {
+  const { copy } = setUp(machine, "krv-duvoro");
+  await expectUpdate(machine, copy, FEED_FOLDER);
 });
 
 test("a copy installs an update from the page, with progress, and starts again", async ({
