@@ -86,7 +86,10 @@ Result<std::string> current_executable() {
     return GetModuleFileNameW(nullptr, buffer, capacity);
   });
   if (!path) return fail(last_os_error());
-  return from_wide(*path);
+  std::string program = program_path(from_wide(*path));
+  // Wine gives a program started from a share as "UNC\server\share\...".
+  if (program.starts_with(R"(UNC\)")) program.replace(0, 4, R"(\\)");
+  return program;
 }
 
 bool is_elevated() {

@@ -46,6 +46,10 @@ Result<std::string> native_path(std::string_view path) {
   return from_wide(TRY(to_wide_path(path)));
 }
 
-std::string program_path(std::string_view native) { return std::string(native); }
+std::string program_path(std::string_view native) {
+  if (native.starts_with(R"(\\?\UNC\)")) return R"(\\)" + std::string(native.substr(8));
+  if (native.starts_with(R"(\\?\)")) return std::string(native.substr(4));
+  return std::string(native);
+}
 
 }  // namespace ruze::platform
