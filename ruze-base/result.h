@@ -73,7 +73,7 @@ struct fmt::formatter<ruze::Error> {
   auto format(const ruze::Error& error, format_context& context) const {
     // Copied, not formatted: Clang's name for fmt's formatting function is not the one that GCC
     // built the shared library with.
-    const std::string text = error.full();
+    const std::string& text = error.full();
     return std::copy(text.begin(), text.end(), context.out());
   }
 };
