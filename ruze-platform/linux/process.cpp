@@ -93,7 +93,7 @@ Result<Process> Process::spawn(std::string_view program,
   }
   words.push_back(nullptr);
   const pid_t id = TRY(CleanStart().run(words.data()));
-  return Process(std::unique_ptr<Native>(new Native{id}));
+  return Process(std::make_unique<Native>(id));
 }
 
 ProcessId Process::id() const { return native_->id; }
