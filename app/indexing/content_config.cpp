@@ -11,6 +11,7 @@ namespace ruze::app {
 std::vector<std::string> content_roots(const Settings& settings) {
   if (!settings.content.enabled) return {};
   std::vector<std::string> roots;
+  roots.reserve(settings.content.folders.size() + settings.smb.size());
   for (const std::string& folder : settings.content.folders) {
     roots.push_back(with_backslash(folder));
   }
