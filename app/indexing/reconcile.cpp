@@ -1,6 +1,5 @@
 #include "app/indexing/reconcile.h"
 
-#include <algorithm>
 #include <set>
 
 #include "app/indexing/index_file.h"

@@ -1,6 +1,5 @@
 #include "ruze-content/extract/doc_kind.h"
 
-#include <string>
 #include <unordered_map>
 
 #include "ruze-base/ascii.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ruze-base/utf.h"
 #include "ruze-content/extract/encoding.h"
 #include "ruze-content/extract/limits.h"
 #include "ruze-content/extract/markup.h"

@@ -1,6 +1,5 @@
 #include "ruze-content/pdf/lexer.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 

@@ -1,6 +1,5 @@
 #include "ruze-core/query/values.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>

@@ -1,7 +1,5 @@
 #include "ruze-platform/directory.h"
 
-#include <fcntl.h>
-
 #include "ruze-platform/linux/drive_map.h"
 #include "ruze-platform/linux/file_status.h"
 #include "ruze-platform/linux/folder_reader.h"
