@@ -1,10 +1,12 @@
 // The page as a new user meets it: the built page in Chromium, under the program's security policy,
 // on the real back end over real folders.
 
+import type { Page } from "playwright-core";
 import { expect } from "vitest";
 import { onWindows } from "../support/build";
 import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
+import type { Machine } from "../support/machine";
 import { test } from "../support/test";
 import { closeAll, hostOfDrive } from "./drive";
 import { expectNames, expectText, expectToast, focused, selectedRows } from "./reading";
@@ -17,6 +19,9 @@ const FILES = {
   "D:\\Nuotraukos\\ataskaitos viršelis.png": "x".repeat(1200),
 };
 
+// What "atask" finds, in the order of names.
+const REPORTS = ["Ataskaita 2026.pdf", "ataskaita senoji.docx", "ataskaitos viršelis.png"];
+
 test("a new user searches, acts on results, explores disk usage and changes the settings", async ({
   machine,
 }) => {
@@ -24,21 +29,41 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   const app = await ProgramWindow.open(host);
   const { page } = app;
 
-  // The query box has the focus; results come while typing, with the typed words marked.
-  expect(await focused(page)).toBe("input#q");
-  await page.keyboard.type("atask", { delay: 20 });
+  await searchWhileTyping(page);
+  await takeSuggestions(page);
+  await sortBySize(page);
+  await widenNameColumn(app, machine);
+  await selectRows(page);
+  await copyPathAndOpen(page, host);
+
+  // A new file shows up by itself, and the selection stays.
+  machine.write("D:\\Darbai\\ataskaita nauja.txt", "naujiena");
   await expectNames(page, [
     "Ataskaita 2026.pdf",
+    "ataskaita nauja.txt",
     "ataskaita senoji.docx",
     "ataskaitos viršelis.png",
   ]);
+
+  await exploreDiskUsage(app);
+  await changeSettings(page, machine);
+  await closeAll(app, host);
+});
+
+/** The query box has the focus; results come while typing, with the typed words marked. */
+async function searchWhileTyping(page: Page): Promise<void> {
+  expect(await focused(page)).toBe("input#q");
+  await page.keyboard.type("atask", { delay: 20 });
+  await expectNames(page, REPORTS);
   const marks = await page.$$eval(".grid-row:not([hidden]) mark", (all) =>
     all.map((m) => m.textContent),
   );
   expect(marks).toEqual(["Atask", "atask", "atask"]);
   await expectText(page, "#sb-count", /^3 objektai · \d+ ms$/);
+}
 
-  // A keyword suggestion, then one of the extensions that it offers at once.
+/** A keyword suggestion, then one of the extensions that it offers at once. */
+async function takeSuggestions(page: Page): Promise<void> {
   await page.keyboard.type(" ex", { delay: 20 });
   await page.locator('#ac-list [role="option"]', { hasText: "ext:" }).waitFor();
   await page.keyboard.press("Tab");
@@ -47,14 +72,12 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   await page.locator('#ac-list [role="option"]', { hasText: "pdf" }).click();
   expect(await page.inputValue("#q")).toMatch(/^atask ext:pdf ?$/);
   await expectNames(page, ["Ataskaita 2026.pdf"]);
+}
 
-  // Sorting by size, one way and the other.
+/** Sorting by size, one way and the other. */
+async function sortBySize(page: Page): Promise<void> {
   await page.fill("#q", "atask");
-  await expectNames(page, [
-    "Ataskaita 2026.pdf",
-    "ataskaita senoji.docx",
-    "ataskaitos viršelis.png",
-  ]);
+  await expectNames(page, REPORTS);
   await page.click('.colhead[data-key="size"] button');
   await expectNames(page, [
     "ataskaita senoji.docx",
@@ -68,8 +91,11 @@ test("a new user searches, acts on results, explores disk usage and changes the 
     "ataskaitos viršelis.png",
     "ataskaita senoji.docx",
   ]);
+}
 
-  // A wider name column is saved, and is there again after a restart of the page.
+/** A wider name column is saved, and is there again after a restart of the page. */
+async function widenNameColumn(app: ProgramWindow, machine: Machine): Promise<void> {
+  const { page } = app;
   const handle = (await page.locator('.colhead[data-key="name"] .col-resizer').boundingBox())!;
   await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
   await page.mouse.down();
@@ -80,31 +106,34 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   expect(app.callsOf("save_settings")).toHaveLength(1);
   await app.reload();
   const nameWidth = () =>
-    page.$eval('.colhead[data-key="name"]', (cell) => cell.getBoundingClientRect().width);
+    app.page.$eval('.colhead[data-key="name"]', (cell) => cell.getBoundingClientRect().width);
   expect(await nameWidth()).toBe(340);
+}
 
-  // Selecting with the keyboard, then with the mouse.
+function row(page: Page, index: number) {
+  return page.locator(`.grid-row[data-idx="${index}"]`);
+}
+
+/** Selecting with the keyboard, then with the mouse. */
+async function selectRows(page: Page): Promise<void> {
   await page.fill("#q", "atask");
-  await expectNames(page, [
-    "Ataskaita 2026.pdf",
-    "ataskaita senoji.docx",
-    "ataskaitos viršelis.png",
-  ]);
+  await expectNames(page, REPORTS);
   if (await page.isVisible("#ac-pop")) await page.keyboard.press("Escape"); // closes the list alone
   expect(await page.inputValue("#q")).toBe("atask");
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Shift+ArrowDown");
   await expect.poll(() => selectedRows(page)).toEqual([0, 1]);
   await expectText(page, "#sb-detail", "Pažymėta: 2");
-  const row = (index: number) => page.locator(`.grid-row[data-idx="${index}"]`);
-  await row(2).click();
-  await row(0).click({ modifiers: ["Control"] });
+  await row(page, 2).click();
+  await row(page, 0).click({ modifiers: ["Control"] });
   await expect.poll(() => selectedRows(page)).toEqual([0, 2]);
-  await row(1).click();
+  await row(page, 1).click();
   await expectText(page, "#sb-detail", "D:\\Darbai\\ataskaita senoji.docx");
+}
 
-  // The context menu copies the full path; Enter opens the file.
-  await row(1).click({ button: "right" });
+/** The context menu copies the full path; Enter opens the file. */
+async function copyPathAndOpen(page: Page, host: Headless): Promise<void> {
+  await row(page, 1).click({ button: "right" });
   await page.locator("#ctx-menu:popover-open").waitFor();
   await page.click('#ctx-menu [data-act="copy-path"]');
   await expectToast(page, "Kelias nukopijuotas");
@@ -117,17 +146,11 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   await expect
     .poll(() => host.desktopActions().at(-1))
     .toEqual({ desktop: "open_paths", paths: ["D:\\Darbai\\ataskaita senoji.docx"] });
+}
 
-  // A new file shows up by itself, and the selection stays.
-  machine.write("D:\\Darbai\\ataskaita nauja.txt", "naujiena");
-  await expectNames(page, [
-    "Ataskaita 2026.pdf",
-    "ataskaita nauja.txt",
-    "ataskaita senoji.docx",
-    "ataskaitos viršelis.png",
-  ]);
-
-  // Disk usage: the tree, the map and the legend agree on one folder.
+/** Disk usage: the tree, the map and the legend agree on one folder. */
+async function exploreDiskUsage(app: ProgramWindow): Promise<void> {
+  const { page } = app;
   await page.keyboard.press("Control+2");
   expect(await focused(page)).toBe("canvas#du-canvas");
   await page.locator("#du-tree .tnode", { hasText: "Nuotraukos" }).waitFor();
@@ -144,8 +167,10 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   await page.locator("#du-canvas").focus();
   await page.keyboard.press("Backspace");
   await expectText(page, '#du-crumbs [aria-current="page"]', "D:");
+}
 
-  // Settings: a changed theme shows at once and is stored by Save.
+/** A changed theme shows at once and is stored by Save; a changed language reloads the page. */
+async function changeSettings(page: Page, machine: Machine): Promise<void> {
   await page.keyboard.press("Control+3");
   await page.selectOption('[data-fk="theme"]', "dark");
   expect(await page.getAttribute("html", "data-theme")).toBe("dark");
@@ -156,15 +181,12 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   expect(machine.readSettings()).toMatchObject({ theme: "dark", show_hidden: true });
   expect(machine.readSettings().columns.name).toBe(340);
 
-  // And the language, which reloads the page.
   await page.selectOption('[data-fk="lang"]', "en");
   await page.waitForFunction(() => document.documentElement.lang === "en");
   await page.locator("#sb-count", { hasText: "objects" }).waitFor();
   expect(await page.innerText('.view-tab[data-view="disk"]')).toBe("Disk usage");
   expect(await page.getAttribute("html", "data-theme")).toBe("dark");
-
-  await closeAll(app, host);
-});
+}
 
 /** The share of the treemap's pixels that are not the background. */
 function paintedShare(window: ProgramWindow): Promise<number> {
