@@ -55,10 +55,10 @@ async function searchWhileTyping(page: Page): Promise<void> {
   expect(await focused(page)).toBe("input#q");
   await page.keyboard.type("atask", { delay: 20 });
   await expectNames(page, REPORTS);
-  const marks = await page.$$eval(".grid-row:not([hidden]) mark", (all) =>
-    all.map((m) => m.textContent),
-  );
-  expect(marks).toEqual(["Atask", "atask", "atask"]);
+  // Polled as the names are: on a busy machine the names can be read before the marks are drawn.
+  const marks = () =>
+    page.$$eval(".grid-row:not([hidden]) mark", (all) => all.map((m) => m.textContent));
+  await expect.poll(marks).toEqual(["Atask", "atask", "atask"]);
   await expectText(page, "#sb-count", /^3 objektai · \d+ ms$/);
 }
 
