@@ -57,7 +57,7 @@ std::string zip_archive(const std::vector<ZipMember>& members) {
     put<uint16_t>(common, 0);
 
     put<uint32_t>(archive, 0x04034B50);
-    archive += common + member.name + data;
+    archive.append(common).append(member.name).append(data);
 
     put<uint32_t>(directory, 0x02014B50);
     put<uint16_t>(directory, 20);

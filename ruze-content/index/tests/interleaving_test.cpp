@@ -118,8 +118,10 @@ TEST_F(ContentSteps, OffersThatWaitTogetherBecomeOneJobWithTheLatestFacts) {
 }
 
 TEST_F(ContentSteps, QueuesALongListWholeAndInOrder) {
+  constexpr int COUNT = 10'000;
   std::vector<ContentCandidate> items;
-  for (int n = 0; n < 10'000; ++n) items.push_back({fmt::format(R"(c:\docs\{}.txt)", n)});
+  items.reserve(COUNT);
+  for (int n = 0; n < COUNT; ++n) items.push_back({fmt::format(R"(c:\docs\{}.txt)", n)});
   dispatch(full_sync(items));
   EXPECT_EQ(shared.queued(), items.size());
   for (const ContentCandidate& item : items) ASSERT_EQ(shared.jobs.try_receive(), item.path);

@@ -28,7 +28,7 @@ TEST(LinuxWalk, GoesOnPastLinkLoopsAndNamesThatAreNotUnicode) {
   const ruze::test::TempDir temp;
   const disk::path root = temp.native();
   disk::create_directory(root / "bad\xFF");
-  std::ofstream(root / "bad\xFF/back\\slash");
+  std::ofstream(root / "bad\xFF/back\\slash").close();
   disk::create_directory_symlink("..", root / "bad\xFF/up");
   disk::create_symlink("itself", root / "itself");
 

@@ -70,7 +70,7 @@ TEST_F(Inotify, TellsOfAFullQueueAndThenWatchesTheFoldersThatItMissed) {
   std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue_size;
   std::ofstream files[] = {std::ofstream(temp.native() + "/a"),
                            std::ofstream(temp.native() + "/b")};
-  for (int event = 0; event <= queue_size; ++event) files[event % 2] << std::endl;
+  for (int event = 0; event <= queue_size; ++event) files[event % 2] << '\n' << std::flush;
   temp.write(R"(missed\early)");
   ASSERT_TRUE(eventually([&] { return ok(watch->wait(0ms)).lost; }));
 
