@@ -4,7 +4,7 @@
 
 #include "fuzz/extracted_text.h"
 #include "ruze-base/bytes.h"
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 #include "ruze-content/tests/deflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,7 +18,7 @@
 #include "ruze-base/guarded.h"
 #include "ruze-base/log.h"
 #include "ruze-base/stop_flag.h"
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 #include "ruze-content/index/database.h"
 #include "ruze-content/index/request.h"
 #include "ruze-content/index/write_queue.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "ruze-base/panic.h"
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 #include "ruze-platform/environment.h"
 #include "ruze-platform/process.h"
 

@@ -9,7 +9,7 @@
 
 #include "ruze-base/unicode.h"
 #include "ruze-base/utf.h"
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 #include "tests/support/expect.h"
 #include "tests/support/files.h"
 

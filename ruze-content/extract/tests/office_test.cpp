@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 #include "ruze-content/tests/deflate.h"
 #include "tests/support/expect.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 #include "ruze-content/extract/limits.h"
 #include "ruze-content/extract/workbook.h"
 #include "ruze-content/tests/deflate.h"

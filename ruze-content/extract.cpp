@@ -1,4 +1,4 @@
-#include "ruze-content/extract/extract.h"
+#include "ruze-content/extract.h"
 
 #include <algorithm>
 
