@@ -5,7 +5,8 @@
 
 namespace ruze::platform {
 
-// Null when the module or the function is missing.
+// Null when the module or the function is missing. The cast goes through `void*` because GCC
+// rightly warns about a cast between unrelated function types, and this one is meant.
 template <class Function>
 Function* find_function(HMODULE module, const char* name) {
   if (!module) return nullptr;
