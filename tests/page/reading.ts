@@ -25,7 +25,7 @@ export function text(page: Page, selector: string): Promise<string> {
 }
 
 /** No-break spaces, which group the digits of numbers, read as spaces. */
-export function spaced(text: string | null): string | null {
+function spaced(text: string | null): string | null {
   return text && text.replace(/[\u00a0\u202f]/g, " ");
 }
 

@@ -42,7 +42,7 @@ export function builtPage(): Promise<string> {
 }
 
 /** The policy that the program sends with every answer of its page. */
-export function securityPolicy(): string {
+function securityPolicy(): string {
   return fs.readFileSync(join(UI_FOLDER, "security-policy.txt"), "utf8").trim();
 }
 

@@ -31,7 +31,7 @@ export interface Layout {
   headers: (Rect & { node: number })[];
 }
 
-export const TREEMAP_OPTIONS = { header: 16, pad: 1, cushionH: 0.5, cushionF: 0.75 };
+const TREEMAP_OPTIONS = { header: 16, pad: 1, cushionH: 0.5, cushionF: 0.75 };
 
 const SMALLEST_REST_SHARE = 0.0005;
 const LARGEST_UNPADDED = 6;
@@ -39,11 +39,11 @@ const WIDEST_WITHOUT_HEADER = 48;
 const HEADERS_OF_HEIGHT_NEEDED = 2.5;
 const FLAT: Surface = { s0: 0, s1: 0, s2: 0, s3: 0 };
 
-export function hasArea(rect: Rect): boolean {
+function hasArea(rect: Rect): boolean {
   return rect.w > 0 && rect.h > 0;
 }
 
-export function addRidge(surface: Surface, { x, y, w, h }: Rect, height: number): void {
+function addRidge(surface: Surface, { x, y, w, h }: Rect, height: number): void {
   if (w > 0) {
     surface.s0 += (4 * height * (2 * x + w)) / w;
     surface.s1 -= (4 * height) / w;

@@ -41,7 +41,7 @@ export function setLanguage(code: Language): void {
 }
 
 /** A placeholder without a value stays as it is, braces included. */
-export function fillPlaceholders(text: string, values?: Values): string {
+function fillPlaceholders(text: string, values?: Values): string {
   if (!values) return text;
   return text.replace(/\{(\w+)\}/g, (placeholder, name: string) =>
     Object.hasOwn(values, name) ? String(values[name]) : placeholder,
