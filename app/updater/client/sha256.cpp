@@ -30,9 +30,10 @@ constexpr uint32_t ROUND_CONSTANTS[ROUNDS] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-void absorb_block(State& state, const char* block) {
+// `block` holds BLOCK_SIZE bytes.
+void absorb_block(State& state, std::string_view block) {
   uint32_t words[ROUNDS];
-  std::memcpy(words, block, BLOCK_SIZE);
+  std::memcpy(words, block.data(), BLOCK_SIZE);
   for (size_t i = 0; i < 16; ++i) words[i] = std::byteswap(words[i]);
   for (size_t i = 16; i < ROUNDS; ++i) {
     const uint32_t x = words[i - 15], y = words[i - 2];
@@ -55,7 +56,7 @@ void absorb_block(State& state, const char* block) {
 // Gives what is left after the last whole block.
 std::string_view absorb(State& state, std::string_view bytes) {
   for (; bytes.size() >= BLOCK_SIZE; bytes.remove_prefix(BLOCK_SIZE)) {
-    absorb_block(state, bytes.data());
+    absorb_block(state, bytes.substr(0, BLOCK_SIZE));
   }
   return bytes;
 }
