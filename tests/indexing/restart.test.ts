@@ -18,6 +18,12 @@ function manyFiles(machine: Machine, root: string, folders: number, perFolder = 
   }
 }
 
+/** Waits for start-up to announce the index it loaded; a search before that finds nothing. */
+const loadedIndex = (host: Headless) =>
+  new Promise<void>((resolve) =>
+    host.onLine((line) => line.event === "index-changed" && resolve()),
+  );
+
 const isWalked = (root: string) => (line: HostLine) =>
   line.event === "index-status" &&
   line.payload.volumes.some((v: any) => v.root === root && v.progress === 1);
@@ -33,9 +39,7 @@ test("a restart answers from index.bin before any scan ends", async ({ machine }
 
   machine.remove("D:\\gone soon.txt");
   host = await Headless.start(machine);
-  await new Promise<void>((resolve) =>
-    host.onLine((line) => line.event === "index-changed" && resolve()),
-  );
+  await loadedIndex(host);
   const found = await host.paths("gone soon");
   // Start-up announces the loaded index before it starts any worker.
   const announced = host.lines.findIndex((line) => line.event === "index-changed");
@@ -118,6 +122,7 @@ test("files that cannot be written leave the old ones in place", async ({ machin
 
   machine.remove(`${machine.dataFolder}\\index.bin.tmp`);
   host = await Headless.start(machine);
+  await loadedIndex(host);
   expect(await host.paths("first")).toEqual(["D:\\first.txt"]);
   await host.indexed("D:\\");
   await host.close();
