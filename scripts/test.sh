@@ -76,3 +76,14 @@ test_suites() {
   say "Running the end-to-end tests ($build)"
   DUVORO_BUILD=$build DUVORO_BIN=$ROOT/build/$PRESET/bin npx vitest run --root tests "${@/%//}"
 }
+
+# ./dev soak [tsan] [MINUTES]: the long trial of the optimised programs, or of the host built with
+# ThreadSanitizer (30 minutes unless told).
+command_soak() {
+  local build=linux
+  if [ "${1:-}" = tsan ]; then build=tsan && shift; fi
+  prepare_tests "$build"
+  build_targets "$build" programs test-equipment
+  DUVORO_SOAK_MINUTES=${1:-30} DUVORO_BUILD=$build DUVORO_BIN=$ROOT/build/$build/bin \
+    npx vite-node tests/soak/soak.ts
+}

@@ -10,22 +10,9 @@ import { Display } from "../support/display";
 import type { Machine } from "../support/machine";
 import { test } from "../support/test";
 import { until } from "../support/wait";
+import { copyFound, TITLE, windowEnv } from "../support/window";
 
-const TITLE = "KRV Duvoro";
 const FOUND = "D:\\Darbai\\Ataskaita 2026.pdf";
-
-/** The environment of the program: the display, if any, and a lock of this machine's own. */
-function windowEnv(machine: Machine, display?: Display): NodeJS.ProcessEnv {
-  const runtime = join(machine.folder, "runtime");
-  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
-  return {
-    DISPLAY: display?.name ?? "",
-    XDG_RUNTIME_DIR: runtime,
-    // No accessibility bus and no session bus: nothing outlives the test.
-    NO_AT_BRIDGE: "1",
-    DBUS_SESSION_BUS_ADDRESS: "disabled:",
-  };
-}
 
 /** The language that the page keeps in its local storage, read from the webview's profile. */
 function storedLanguage(machine: Machine): string {
@@ -37,17 +24,6 @@ for (value,) in database.execute("SELECT value FROM ItemTable WHERE key = 'ruze.
     print(bytes(value).decode("utf-16-le"), end="")`;
   const file = fs.readdirSync(folder).find((name) => name.endsWith(".localstorage"));
   return execFileSync("python3", ["-c", script, join(folder, file!)], { encoding: "utf8" });
-}
-
-/** Searches and copies the first result, again until the page has loaded and found it. */
-async function copyFound(display: Display, query: string, path: string): Promise<void> {
-  await until(`${path} on the clipboard`, async () => {
-    await display.keys("ctrl+f", "ctrl+a");
-    await display.type(query);
-    // Escape closes the suggestions, and Down goes to the results.
-    await display.keys("Escape", "Down", "ctrl+c");
-    return (await display.clipboard()) === path;
-  });
 }
 
 test.skipIf(onWindows || underThreadSanitizer)(
