@@ -194,7 +194,10 @@ async function restart(machine: Machine, host: Headless, kill: boolean, memory: 
   const next = await Headless.start(machine);
   memory.watch("headless", next.program);
   try {
-    await inTime("the walk after the restart", next.indexed("D:\\", "E:\\"));
+    // Drive E may be off at the moment.
+    const { drives } = await next.call("get_settings");
+    const roots = ["D:\\", ...(drives.E ? ["E:\\"] : [])];
+    await inTime("the walk after the restart", next.indexed(...roots));
     log("headless: indexed again");
   } catch (error) {
     fault(`headless: ${(error as Error).message}`);
