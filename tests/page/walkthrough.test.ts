@@ -55,7 +55,7 @@ async function searchWhileTyping(page: Page): Promise<void> {
   expect(await focused(page)).toBe("input#q");
   await page.keyboard.type("atask", { delay: 20 });
   await expectNames(page, REPORTS);
-  // Polled as the names are: on a busy machine the names can be read before the marks are drawn.
+  // "ata" finds the same names: only the whole word marked tells that the last result is shown.
   const marks = () =>
     page.$$eval(".grid-row:not([hidden]) mark", (all) => all.map((m) => m.textContent));
   await expect.poll(marks).toEqual(["Atask", "atask", "atask"]);
