@@ -6,7 +6,6 @@
 // and unless at the end the results equal the disk. The memory of both is sampled throughout and
 // written to build/<preset>/soak/memory.csv.
 
-import * as fs from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { binFolder, underThreadSanitizer } from "../support/build";
@@ -239,27 +238,6 @@ async function runWindow(machine: Machine, display: Display, memory: Memory): Pr
   return program;
 }
 
-/** The paths below a real folder as the index shows them: `E:\a\b`, sorted. */
-function diskPaths(folder: string, root: string): string[] {
-  const paths: string[] = [];
-  const walk = (real: string, shown: string) => {
-    let entries: fs.Dirent[];
-    try {
-      entries = fs.readdirSync(real, { withFileTypes: true });
-    } catch {
-      return;
-    }
-    for (const entry of entries) {
-      // A backslash in a name shows as the character that stands for it.
-      const path = `${shown}\\${entry.name.replaceAll("\\", "\uF05C")}`;
-      paths.push(path);
-      if (entry.isDirectory()) walk(join(real, entry.name), path);
-    }
-  };
-  walk(folder, root.replace(/\\$/, ""));
-  return paths.sort();
-}
-
 /** The first few differences between two sorted lists. */
 function difference(shown: string[], disk: string[]): string {
   const shownSet = new Set(shown);
@@ -270,7 +248,7 @@ function difference(shown: string[], disk: string[]): string {
 }
 
 /** Waits until the index shows the folder as the disk holds it. */
-async function checkEqual(host: Headless, root: string, folder: string): Promise<void> {
+async function checkEqual(host: Headless, machine: Machine, root: string): Promise<void> {
   let shown: string[] = [];
   let disk: string[] = [];
   try {
@@ -279,7 +257,7 @@ async function checkEqual(host: Headless, root: string, folder: string): Promise
       async () => {
         forgetOutput(host);
         shown = await host.pathsBelow(root);
-        disk = diskPaths(folder, root);
+        disk = machine.list(root);
         return shown.length === disk.length && shown.every((path, i) => path === disk[i]);
       },
     );
@@ -376,8 +354,8 @@ async function main(): Promise<void> {
     log(`churn: ${churn.summary()}`);
     await showEverything(host);
     await inTime("the last walk", host.indexed("D:\\", "E:\\"));
-    await checkEqual(host, "D:\\", machine.native("D:\\"));
-    await checkEqual(host, "E:\\", SYSTEM_FOLDER);
+    await checkEqual(host, machine, "D:\\");
+    await checkEqual(host, machine, "E:\\");
     await checkSizes(host, churn);
     await checkContent(host, churn);
     if (display && window) await closeWindow(display, window, churn);

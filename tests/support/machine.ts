@@ -115,7 +115,8 @@ export class Machine {
   list(folder: string): string[] {
     const below = (parent: string): string[] =>
       fs.readdirSync(this.native(parent), { withFileTypes: true }).flatMap((entry) => {
-        const path = `${parent}\\${entry.name}`;
+        // A backslash in a Linux name shows as the character that stands for it.
+        const path = `${parent}\\${entry.name.replaceAll("\\", "\uF05C")}`;
         return entry.isDirectory() ? [path, ...below(path)] : [path];
       });
     return below(folder.replace(/\\$/, "")).sort();
