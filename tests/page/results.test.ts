@@ -76,14 +76,16 @@ test("a late reply never replaces a newer one, nor does its error", async ({ mac
   await page.fill("#q", "naujas");
   await expectNames(page, ["naujas biudžetas.xlsx", "naujas planas.txt"]);
 
+  // A change of the index while "senas" stood in the box may have searched it once more.
   late.release();
-  await expect.poll(() => lateGens.length).toBe(1);
+  const lateCalls = () => app.callsOf("duvoro").filter((a) => a.query === "senas").length;
+  await expect.poll(() => lateGens.length).toBe(lateCalls());
   await settle(page);
   await settle(page);
   expect(await shownNames(page)).toEqual(["naujas biudžetas.xlsx", "naujas planas.txt"]);
   expect(await page.innerText("#sb-count")).toMatch(/^2 objects · /);
   expect(await page.textContent("#q-error")).toBe("");
-  expect(app.callsOf("get_rows").filter(({ gen }) => gen === lateGens[0])).toEqual([]);
+  expect(app.callsOf("get_rows").filter(({ gen }) => lateGens.includes(gen))).toEqual([]);
   await closeAll(app, host);
 });
 
