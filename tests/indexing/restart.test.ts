@@ -122,11 +122,13 @@ test("files that cannot be written leave the old ones in place", async ({ machin
 
   machine.remove(`${machine.dataFolder}\\index.bin.tmp`);
   host = await Headless.start(machine);
-  await loadedIndex(host);
-  expect(await host.paths("first")).toEqual(["D:\\first.txt"]);
+  // Asked only once the walk is in: its commit gives the entries new ids, which a result taken
+  // from the loaded index would then name wrongly.
   await host.indexed("D:\\");
+  expect(await host.paths("first")).toEqual(["D:\\first.txt"]);
   await host.close();
-  expect(machine.log()).toMatch(/index saved in \d+ ms/);
+  // With the way clear, the exit saves again: the file now holds second.txt too.
+  expect(fs.readFileSync(index)).not.toEqual(oldIndex);
 });
 
 test("a full disk keeps the old files and says why", async ({ machine }) => {
