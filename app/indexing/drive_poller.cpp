@@ -2,7 +2,7 @@
 
 #include "app/indexing/log.h"
 #include "app/indexing/reconcile.h"
-#include "app/indexing/worker_spec.h"
+#include "app/indexing/worker_plan.h"
 #include "ruze-base/ascii.h"
 #include "ruze-base/panic.h"
 

@@ -5,14 +5,14 @@
 #include "app/indexing/index_file.h"
 #include "app/indexing/log.h"
 #include "app/indexing/volume_worker.h"
-#include "app/indexing/worker_spec.h"
+#include "app/indexing/worker_plan.h"
 #include "ruze-base/unicode.h"
 
 namespace ruze::app {
 namespace {
 
 // Both by the lower-cased root.
-using Wanted = std::map<std::string, WorkerSpec>;
+using Wanted = std::map<std::string, WorkerPlan>;
 using Roots = std::set<std::string>;
 
 Wanted decide_workers(AppState& state) {
@@ -22,8 +22,8 @@ Wanted decide_workers(AppState& state) {
   {
     const auto settings = state.settings.write();
     found_new_drives = add_new_drives(*settings, drives);
-    for (const WorkerSpec& spec : wanted_workers(*settings, drives, state.elevated)) {
-      wanted.try_emplace(to_lower(spec.root), spec);
+    for (const WorkerPlan& plan : wanted_workers(*settings, drives, state.elevated)) {
+      wanted.try_emplace(to_lower(plan.root), plan);
     }
   }
   if (found_new_drives) state.save_settings();
@@ -36,8 +36,8 @@ Roots stop_outdated_workers(AppState& state, const Wanted& wanted) {
   std::erase_if(*state.volume_workers.lock(), [&](const auto& record) {
     const auto& [root, worker] = record;
     roots.insert(root);
-    const auto spec = wanted.find(root);
-    const bool outdated = spec == wanted.end() || spec->second.key != worker.key;
+    const auto plan = wanted.find(root);
+    const bool outdated = plan == wanted.end() || plan->second.key != worker.key;
     if (outdated) worker.stop.request();
     return outdated;
   });
@@ -60,9 +60,9 @@ void start_missing_workers(AppState& state, const Wanted& wanted) {
   const auto workers = state.volume_workers.lock();
   // Looked at under the lock: a worker entered after the shutdown emptied the table would run on.
   if (state.shutting_down.requested()) return;
-  for (const auto& [root, spec] : wanted) {
-    const auto [record, is_new] = workers->try_emplace(root, VolumeWorker{spec.key});
-    if (is_new) start_volume_worker(state, spec, record->second.stop);
+  for (const auto& [root, plan] : wanted) {
+    const auto [record, is_new] = workers->try_emplace(root, VolumeWorker{plan.key});
+    if (is_new) start_volume_worker(state, plan, record->second.stop);
   }
 }
 

@@ -33,12 +33,12 @@ void volume_worker_main(const VolumeJob& job, const VolumeSource& source) {
 
 }  // namespace
 
-void start_volume_worker(AppState& state, const WorkerSpec& spec, const StopFlag& stop) {
-  const VolumeJob job{state.shared_from_this(), spec.root, stop};
+void start_volume_worker(AppState& state, const WorkerPlan& plan, const StopFlag& stop) {
+  const VolumeJob job{state.shared_from_this(), plan.root, stop};
   const Result<> started = platform::spawn_detached(
-      "krv-vol " + spec.root, [job, source = spec.source] { volume_worker_main(job, source); });
+      "krv-vol " + plan.root, [job, source = plan.source] { volume_worker_main(job, source); });
   if (started) return;
-  INDEXER_LOG.error("cannot start worker for {}: {}", spec.root, started.error());
+  INDEXER_LOG.error("cannot start worker for {}: {}", plan.root, started.error());
   job.report_error(fmt::format("cannot start worker thread: {}", started.error()));
 }
 

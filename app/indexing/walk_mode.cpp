@@ -1,7 +1,7 @@
 #include "app/indexing/walk_mode.h"
 
 #include "app/indexing/log.h"
-#include "app/indexing/worker_spec.h"
+#include "app/indexing/worker_plan.h"
 #include "ruze-base/unicode.h"
 #include "ruze-fs/walk.h"
 

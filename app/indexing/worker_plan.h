@@ -25,7 +25,7 @@ struct ShareSource {
 
 using VolumeSource = std::variant<DriveSource, ShareSource>;
 
-struct WorkerSpec {
+struct WorkerPlan {
   std::string root;  // ends in a backslash
   std::string key;   // changes whenever the way the root must be indexed does
   VolumeSource source;
@@ -39,7 +39,7 @@ std::vector<fs::DriveInfo> list_local_drives();
 bool add_new_drives(Settings& settings, const std::vector<fs::DriveInfo>& drives);
 
 // The drives that are on, then the shares that are.
-std::vector<WorkerSpec> wanted_workers(const Settings& settings,
+std::vector<WorkerPlan> wanted_workers(const Settings& settings,
                                        const std::vector<fs::DriveInfo>& drives, bool elevated);
 
 // The excluded folders that are `root` or lie under it.

@@ -1,4 +1,4 @@
-#include "app/indexing/worker_spec.h"
+#include "app/indexing/worker_plan.h"
 
 #include <gmock/gmock.h>
 
@@ -16,13 +16,13 @@ const std::vector<fs::DriveInfo> DRIVES = {
 
 std::vector<std::string> keys(const Settings& settings, bool elevated) {
   std::vector<std::string> lines;
-  for (const WorkerSpec& spec : wanted_workers(settings, DRIVES, elevated)) {
-    lines.push_back(spec.root + " " + spec.key);
+  for (const WorkerPlan& plan : wanted_workers(settings, DRIVES, elevated)) {
+    lines.push_back(plan.root + " " + plan.key);
   }
   return lines;
 }
 
-TEST(WorkerSpec, NewFixedDrivesAreOnAndTheUsersChoiceStands) {
+TEST(WorkerPlan, NewFixedDrivesAreOnAndTheUsersChoiceStands) {
   Settings settings{.drives = {{"D", false}, {"Z", true}}};
   EXPECT_TRUE(add_new_drives(settings, DRIVES));
   EXPECT_FALSE(add_new_drives(settings, DRIVES));
@@ -31,7 +31,7 @@ TEST(WorkerSpec, NewFixedDrivesAreOnAndTheUsersChoiceStands) {
   EXPECT_THAT(keys(settings, false), ElementsAre(R"(C:\ drive:true:false:)"));
 }
 
-TEST(WorkerSpec, AKeyHoldsTheExclusionsThatItsWorkerUses) {
+TEST(WorkerPlan, AKeyHoldsTheExclusionsThatItsWorkerUses) {
   const Settings settings{
       .drives = {{"C", true}, {"D", true}, {"E", true}},
       .exclude = {R"(C:\Žiema)", R"(c:\Temp)", R"(D:\)", R"(\\NAS\docs)", R"(\\nas\docs2\old)"},

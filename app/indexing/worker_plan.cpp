@@ -1,4 +1,4 @@
-#include "app/indexing/worker_spec.h"
+#include "app/indexing/worker_plan.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ std::string exclusion_signature(const std::vector<std::string>& exclude, std::st
   return join(folders, "|");
 }
 
-WorkerSpec drive_spec(const fs::DriveInfo& drive, const Settings& settings, bool elevated) {
+WorkerPlan drive_plan(const fs::DriveInfo& drive, const Settings& settings, bool elevated) {
   const DriveSource source{.letter = drive.letter,
                            .is_ntfs = ascii::equals_ignoring_case(drive.fs, "NTFS"),
                            .removable = drive.kind == fs::DriveKind::Removable};
@@ -33,7 +33,7 @@ WorkerSpec drive_spec(const fs::DriveInfo& drive, const Settings& settings, bool
   return {root, fmt::format("drive:{}:{}:{}", source.is_ntfs, source.removable, signature), source};
 }
 
-WorkerSpec share_spec(const SmbShare& share, const Settings& settings) {
+WorkerPlan share_plan(const SmbShare& share, const Settings& settings) {
   const std::string root = with_backslash(share.path);
   const std::string signature = exclusion_signature(settings.exclude, root);
   const std::chrono::minutes interval(share.rescan_minutes);
@@ -59,21 +59,21 @@ bool add_new_drives(Settings& settings, const std::vector<fs::DriveInfo>& drives
   return settings.drives.size() != known;
 }
 
-std::vector<WorkerSpec> wanted_workers(const Settings& settings,
+std::vector<WorkerPlan> wanted_workers(const Settings& settings,
                                        const std::vector<fs::DriveInfo>& drives, bool elevated) {
-  std::vector<WorkerSpec> specs;
+  std::vector<WorkerPlan> plans;
   for (const fs::DriveInfo& drive : drives) {
     const auto choice = settings.drives.find(settings_key(drive));
     if (choice != settings.drives.end() && choice->second) {
-      specs.push_back(drive_spec(drive, settings, elevated));
+      plans.push_back(drive_plan(drive, settings, elevated));
     }
   }
   for (const SmbShare& share : settings.smb) {
     if (share.enabled && platform::is_unc_path(share.path)) {
-      specs.push_back(share_spec(share, settings));
+      plans.push_back(share_plan(share, settings));
     }
   }
-  return specs;
+  return plans;
 }
 
 std::vector<std::string> exclusions_under_root(const std::vector<std::string>& exclude,
