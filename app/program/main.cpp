@@ -35,7 +35,6 @@ constexpr log::Target WIN_LOG{"krv_duvoro::win"};
 constexpr log::Target INDEXER_LOG{"krv_duvoro::indexer"};
 
 constexpr std::string_view VERSION_OPTION = "--version";
-constexpr std::string_view UPDATE_OPTION = "--check-update-and-apply";
 constexpr std::string_view INSTANCE_NAME = "KRVDuvoroSingleInstance";
 // An elevated relaunch starts while the old instance is still saving its index.
 constexpr int RESTARTED_TRIES = 300;
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
     platform::write_standard_output(fmt::format("{}\n", app::version()));
     app::exit_process(0);
   }
-  if (app::has_option(arguments, app::UPDATE_OPTION)) {
+  if (app::has_option(arguments, app::updater::CLI_OPTION)) {
     platform::attach_parent_console();
     app::exit_process(app::updater::run_cli());
   }

@@ -2,7 +2,11 @@
 // of the program running.
 #pragma once
 
+#include <string_view>
+
 namespace ruze::app::updater {
+
+constexpr std::string_view CLI_OPTION = "--check-update-and-apply";
 
 // Reports on standard output. Gives the exit code: 0 when the copy is up to date or will be once
 // this process has ended, otherwise 1.

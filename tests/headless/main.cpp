@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   if (const auto updated = ruze::app::updater::update_startup_hook(arguments)) {
     ruze::app::exit_process(*updated);
   }
-  if (std::ranges::count(arguments, "--check-update-and-apply") > 0) {
+  if (std::ranges::count(arguments, ruze::app::updater::CLI_OPTION) > 0) {
     ruze::app::exit_process(ruze::app::updater::run_cli());
   }
   const bool elevated = std::ranges::count(arguments, "--elevated") > 0;
