@@ -41,9 +41,16 @@ check_style() {
 }
 
 command_lint() {
+  local sources="^$ROOT/(ruze-[a-z]+|app)/(?!.*tests/)"
   need_packages "${CLANG_PACKAGES[@]}"
   build_targets linux programs
+  build_targets windows programs
   # The commands are GCC's: the compiler's own warnings are left to it.
-  run-clang-tidy-19 -quiet -p build/linux -extra-arg=-w \
-    "${@:-^$ROOT/(ruze-[a-z]+|app)/(?!.*tests/)}"
+  run-clang-tidy-19 -quiet -p build/linux -extra-arg=-w "${@:-$sources}"
+  # The files only Windows builds, read as MinGW's compiler reads them. Clang knows no -fno-ipa-ra,
+  # and MinGW's shell headers declare a COM class named Shell, which is not our Shell.
+  mkdir -p build/lint-windows
+  sed 's/ -fno-ipa-ra//' build/windows/compile_commands.json >build/lint-windows/compile_commands.json
+  run-clang-tidy-19 -quiet -p build/lint-windows -extra-arg=-w -extra-arg=--target=x86_64-w64-mingw32 \
+    -checks=-bugprone-forward-declaration-namespace "${@:-$sources(.*/)?windows/}"
 }

@@ -32,7 +32,7 @@ std::vector<std::string> process_arguments(int /*argc*/, char** /*argv*/) {
   wchar_t** const words = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 0; words && i < count; ++i) arguments.push_back(from_wide(words[i]));
-  LocalFree(words);
+  LocalFree(static_cast<HLOCAL>(words));
   return arguments;
 }
 
