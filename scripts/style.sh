@@ -19,23 +19,30 @@ run_formatters() {
 
 command_format() { run_formatters -i --write; }
 
-# Each room, and the rooms that it must not include.
-declare -A ROOMS_ABOVE=(
-  [ruze-base]='ruze-(platform|core|fs|content|desktop)|app'
-  [ruze-platform]='ruze-(core|fs|content|desktop)|app'
-  [ruze-core]='ruze-(fs|content|desktop)|app'
-  [ruze-fs]='ruze-(content|desktop)|app'
-  [ruze-content]='ruze-(core|fs|desktop)|app'
-  [ruze-desktop]='ruze-(core|fs|content)|app'
+# Each room or folder of the application, and what it must not include.
+declare -A INCLUDES_BANNED=(
+  [ruze-base]='(ruze-(platform|core|fs|content|desktop)|app)/'
+  [ruze-platform]='(ruze-(core|fs|content|desktop)|app)/'
+  [ruze-core]='(ruze-(fs|content|desktop)|app)/'
+  [ruze-fs]='(ruze-(content|desktop)|app)/'
+  [ruze-content]='(ruze-(core|fs|desktop)|app)/'
+  [ruze-desktop]='(ruze-(core|fs|content)|app)/'
+  [app/settings]='app/([a-z_]+\.h|(state|indexing|shell|updater|commands|program)/)'
+  [':(glob)app/*.*']='app/(state|indexing|shell|updater|commands|program)/'
+  [app/state]='app/(indexing|shell|updater|commands|program)/'
+  [app/indexing]='app/(shell|updater|commands|program)/'
+  [app/shell]='app/(indexing|updater|commands|program)/'
+  [app/updater]='app/(shell|commands|program)/'
+  [app/commands]='app/program/'
 )
 
 check_style() {
-  local room
+  local place
   say "Checking the formatting and the direction of includes"
   run_formatters "--dry-run --Werror" --check
-  for room in "${!ROOMS_ABOVE[@]}"; do
-    if git grep --untracked -nE "#include \"(${ROOMS_ABOVE[$room]})/" -- "$room"; then
-      die "$room includes a room that it must not know"
+  for place in "${!INCLUDES_BANNED[@]}"; do
+    if git grep --untracked -nE "#include \"${INCLUDES_BANNED[$place]}" -- "$place"; then
+      die "$place includes what it must not know"
     fi
   done
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/commands/arguments.h"
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

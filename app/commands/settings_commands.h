@@ -2,7 +2,7 @@
 // state.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "app/indexing/content_config.h"
 #include "app/indexing/content_handoff.h"
+#include "app/state/content_config.h"
 #include "ruze-core/index/index.h"
 #include "ruze-fs/usn/change.h"
 #include "ruze-fs/watch/change.h"

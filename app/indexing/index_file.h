@@ -2,7 +2,7 @@
 // nor that of `saved_generation`.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

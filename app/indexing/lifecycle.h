@@ -1,7 +1,7 @@
 // Starting and stopping everything that keeps the indexes current. Any thread.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

@@ -2,7 +2,7 @@
 // thread that holds no lock of the state.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

@@ -1,12 +1,10 @@
 #include "app/indexing/ticker.h"
 
-#include <algorithm>
-
 #include "app/indexing/content_handoff.h"
 #include "app/indexing/index_file.h"
 #include "app/indexing/log.h"
+#include "app/time_zone.h"
 #include "ruze-base/panic.h"
-#include "ruze-core/query/values.h"
 
 namespace ruze::app {
 namespace {
@@ -25,14 +23,7 @@ constexpr auto SAVE_SPACING = 600s;
 constexpr auto SYNC_SPACING = 30s;
 constexpr auto PAUSE_AFTER_PANIC = 1s;
 
-constexpr int32_t MINUTES_PER_DAY = 1440;
-
 }  // namespace
-
-void refresh_utc_offset() {
-  core::log_utc_offset_minutes =
-      std::clamp(platform::local_time_offset_minutes(), -MINUTES_PER_DAY, MINUTES_PER_DAY);
-}
 
 Ticker::Ticker(AppState& state, uint64_t announced) : state_(state), last_generation_(announced) {
   last_change_ = last_status_ = last_offset_ = last_save_ = state.clock.now();

@@ -4,12 +4,9 @@
 
 #include <optional>
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
-
-// Reads the time zone afresh, for the dates in queries. Any thread.
-void refresh_utc_offset();
 
 class Ticker {
  public:

@@ -10,7 +10,7 @@
 
 #include "app/indexing/content_handoff.h"
 #include "app/indexing/index_file.h"
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-core/index/volume_builder.h"
 
 namespace ruze::app {

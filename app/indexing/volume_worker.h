@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/indexing/worker_plan.h"
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/indexing/folders.h"
+#include "app/folders.h"
 #include "ruze-base/ascii.h"
 #include "ruze-base/strings.h"
 #include "ruze-platform/path.h"

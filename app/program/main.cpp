@@ -10,7 +10,7 @@
 #include "app/program/app_context.h"
 #include "app/shell/desktop_shell.h"
 #include "app/shell/hotkey_setup.h"
-#include "app/startup.h"
+#include "app/state/startup.h"
 #include "app/updater/background_check.h"
 #include "app/updater/client/updater_process.h"
 #include "app/updater/command_line.h"

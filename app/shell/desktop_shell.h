@@ -2,7 +2,7 @@
 // the window itself.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-desktop/native/window.h"
 
 namespace ruze::app {

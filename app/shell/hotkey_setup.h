@@ -1,7 +1,7 @@
 // Keeps the global hotkey in line with the settings. Any thread.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

@@ -1,7 +1,7 @@
 // The thread "update-check", which looks for a new release now and then and tells the page.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 #include "app/updater/updater.h"
 
 namespace ruze::app::updater {

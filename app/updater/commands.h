@@ -1,7 +1,7 @@
 // The page's two update commands. They block: call them on a worker.
 #pragma once
 
-#include "app/state.h"
+#include "app/state/state.h"
 #include "app/updater/update_info.h"
 #include "app/updater/updater.h"
 

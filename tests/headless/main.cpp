@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "app/indexing/lifecycle.h"
-#include "app/startup.h"
+#include "app/state/startup.h"
 #include "app/updater/background_check.h"
 #include "app/updater/client/updater_process.h"
 #include "app/updater/command_line.h"

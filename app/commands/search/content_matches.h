@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-content/index/query.h"
 #include "ruze-core/search/duvoro.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-base/json/writer.h"
 #include "ruze-core/search/duvoro.h"
 

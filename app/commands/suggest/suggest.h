@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-base/json/writer.h"
 
 namespace ruze::app {

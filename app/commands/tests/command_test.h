@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands/dispatcher.h"
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-base/json/reader.h"
 #include "tests/support/expect.h"
 #include "tests/support/fake_desktop.h"

@@ -5,7 +5,7 @@
 
 #include "app/indexing/content_handoff.h"
 #include "app/indexing/volume_job.h"
-#include "app/state.h"
+#include "app/state/state.h"
 #include "ruze-platform/thread.h"
 #include "tests/support/expect.h"
 #include "tests/support/fake_desktop.h"

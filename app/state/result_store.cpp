@@ -1,4 +1,4 @@
-#include "app/commands/result_store.h"
+#include "app/state/result_store.h"
 
 #include <algorithm>
 

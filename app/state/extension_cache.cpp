@@ -1,4 +1,4 @@
-#include "app/commands/suggest/extension_cache.h"
+#include "app/state/extension_cache.h"
 
 #include <algorithm>
 #include <map>

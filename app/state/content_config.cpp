@@ -1,8 +1,8 @@
-#include "app/indexing/content_config.h"
+#include "app/state/content_config.h"
 
 #include <algorithm>
 
-#include "app/indexing/folders.h"
+#include "app/folders.h"
 #include "ruze-content/extract/doc_kind.h"
 #include "ruze-core/util.h"
 

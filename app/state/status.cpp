@@ -1,4 +1,4 @@
-#include "app/status.h"
+#include "app/state/status.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "app/startup.h"
+#include "app/state/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/indexing/ticker.h"
 #include "app/logger.h"
 #include "app/paths.h"
+#include "app/time_zone.h"
 #include "app/version.h"
 #include "ruze-base/strings.h"
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/commands/result_store.h"
-#include "app/commands/suggest/extension_cache.h"
-#include "app/indexing/content_config.h"
 #include "app/settings/settings.h"
 #include "app/settings/settings_file.h"
-#include "app/status.h"
+#include "app/state/content_config.h"
+#include "app/state/extension_cache.h"
+#include "app/state/result_store.h"
+#include "app/state/status.h"
 #include "ruze-base/guarded.h"
 #include "ruze-base/stop_flag.h"
 #include "ruze-content/index/indexer.h"

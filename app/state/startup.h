@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/state.h"
+#include "app/state/state.h"
 
 namespace ruze::app {
 

@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "app/state/state.h"
 
 #include "ruze-base/log.h"
 #include "ruze-base/unicode.h"
