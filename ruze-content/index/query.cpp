@@ -28,6 +28,7 @@ Result<std::unordered_set<std::string>> matching_paths(ContentIndex& index, std:
   if (!expression) return keys;
 
   const auto reader = index.reader();
+  const sqlite::ReadSnapshot snapshot = TRY(reader->read_snapshot());
   auto rows = TRY(reader->prepare(
       "SELECT path FROM files WHERE id IN (SELECT rowid FROM docs WHERE docs MATCH ?1)"));
   TRY(rows.bind(*expression));
@@ -42,6 +43,7 @@ Result<std::vector<ContentHit>> duvoro(ContentIndex& index, std::string_view tex
   const std::vector<std::u32string> words = search_words(text);
 
   const auto reader = index.reader();
+  const sqlite::ReadSnapshot snapshot = TRY(reader->read_snapshot());
   // The limit stands inside, so that no more than that many heads are read.
   auto rows = TRY(
       reader->prepare("SELECT f.display_path, d.rank, f.head FROM "

@@ -110,4 +110,17 @@ void Connection::roll_back() {
   if (!sqlite3_get_autocommit(connection_.get())) (void)execute("ROLLBACK");
 }
 
+// Reading the schema's version takes the read lock, which the open transaction then holds.
+Result<ReadSnapshot> Connection::read_snapshot() {
+  if (const Result<> begun = execute("BEGIN; PRAGMA schema_version"); !begun) {
+    roll_back();
+    return fail(begun.error());
+  }
+  return ReadSnapshot(*this);
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  if (connection_) connection_->roll_back();
+}
+
 }  // namespace ruze::content::sqlite

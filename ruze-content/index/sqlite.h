@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ruze-base/result.h"
 
@@ -60,6 +61,23 @@ class Statement {
   std::unique_ptr<sqlite3_stmt, Finalize> statement_;
 };
 
+class Connection;
+
+// A read transaction: every statement prepared and run while it lasts sees one state of the
+// database. Without it a search of the FTS5 table reads the schema and then the table's own records
+// at another moment, and fails when the index was cleared in between. Must not outlive its
+// connection, and its statements must end before it.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Connection& connection) : connection_(&connection) {}
+  ReadSnapshot(ReadSnapshot&& other) noexcept : connection_(std::exchange(other.connection_, {})) {}
+  ReadSnapshot& operator=(ReadSnapshot&&) = delete;
+  ~ReadSnapshot();
+
+ private:
+  Connection* connection_;
+};
+
 class Connection {
  public:
   enum class Access { ReadOnly, ReadWriteCreate };
@@ -77,6 +95,8 @@ class Connection {
 
   // Ends the open transaction, if there is one, and keeps nothing of it.
   void roll_back();
+
+  Result<ReadSnapshot> read_snapshot();
 
  private:
   struct Close {

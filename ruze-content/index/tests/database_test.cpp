@@ -1,5 +1,6 @@
 #include "ruze-content/index/database.h"
 
+#include <atomic>
 #include <future>
 
 #include "ruze-content/index/tests/test_database.h"
@@ -95,6 +96,30 @@ TEST_F(ContentDatabase, SearchesGoOnBesideAWriteAndAnotherSearch) {
   ok(writer->execute("BEGIN; DELETE FROM files"));
   const auto busy_reader = index->reader();
   EXPECT_EQ(std::async(std::launch::async, [&] { return found("word"); }).get(), Texts{"a"});
+}
+
+// A search that starts while the index is cleared sees it before or after, and never the table of
+// documents half replaced.
+TEST_F(ContentDatabase, SearchesBesideAClearSeeOneStateOrTheOther) {
+  apply({Upsert{"a", "word"}});
+  std::atomic<bool> done = false;
+  auto searches = std::async(std::launch::async, [&] {
+    std::string first_error;
+    for (int round = 0; !done && first_error.empty(); ++round) {
+      for (const bool ranked : {false, true}) {
+        const auto result = ranked ? error_of(index::duvoro(*index, "word", 5))
+                                   : error_of(index::matching_paths(*index, "word"));
+        if (result != "(no error)") first_error = result;
+      }
+    }
+    return first_error;
+  });
+  for (int round = 0; round < 1000; ++round) {
+    ok(clear(*index));
+    apply({Upsert{"a", "word"}});
+  }
+  done = true;
+  EXPECT_EQ(searches.get(), "");
 }
 
 TEST_F(ContentDatabase, WaitsForAnotherProgramsLockThenFailsAndLosesNothing) {
