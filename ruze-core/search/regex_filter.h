@@ -47,14 +47,14 @@ class RegexFilter {
 
   struct Byte {
     __m128i repeated;
-    int atom;  // its bit
+    int atom;  // its index, the bit that it sets
   };
   struct Piece {
     SubstringSearcher searcher;
     uint32_t atom;
   };
 
-  re2::FilteredRE2 prefilter_{1};
+  re2::FilteredRE2 prefilter_{1};  // names are short: even one byte is worth looking for
   // The atoms that every match holds, looked for first: most texts already fail here.
   std::vector<Byte> needed_bytes_;
   std::vector<Piece> needed_pieces_;
