@@ -87,7 +87,8 @@ struct Compiler {
                           settle(leaf.toggles.path, context.options.match_path)};
     auto regex = build_name_regex(leaf.pattern, subject.match_case);
     if (!regex) return {Matcher::Nothing{}};
-    return {Matcher::Regex{std::move(regex), subject}};
+    auto filter = RegexFilter::of(regex->local());
+    return {Matcher::Regex{std::move(regex), std::move(filter), subject}};
   }
 
   Matcher operator()(const Query::Size& leaf) const {

@@ -10,6 +10,7 @@
 #include "ruze-core/index/path_writer.h"
 #include "ruze-core/query/regex.h"
 #include "ruze-core/search/duvoro.h"
+#include "ruze-core/search/regex_filter.h"
 #include "ruze-core/search/substring.h"
 #include "ruze-core/search/wildcard.h"
 
@@ -33,6 +34,7 @@ struct Matcher {
   };
   struct Regex {
     std::unique_ptr<query::SharedRegex> regex;
+    std::unique_ptr<RegexFilter> filter;  // none when it would let every text through
     Subject subject;
   };
   using Ext = Query::Ext;
@@ -81,6 +83,7 @@ struct MatchContext {
   const ContentPredicate& content;
   PathWriter stored_paths{index, PathWriter::Form::Stored};
   PathWriter folded_paths{index, PathWriter::Form::Folded};
+  TextBuffer lowered{64};  // scratch of the regular expressions' filters
 };
 
 // Some of the 64 entries of one word of a `BitSet`. Deciding them together saves walking the tree

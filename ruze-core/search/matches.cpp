@@ -27,8 +27,9 @@ class Evaluator {
 
   uint64_t operator()(const Matcher::Regex& node) const {
     const RE2& regex = node.regex->local();
-    return keep_by_text(node.subject, [&](std::string_view text) {
-      return regex.Match(text, 0, text.size(), RE2::UNANCHORED, nullptr, 0);
+    return keep_by_text(node.subject, [&](PaddedText text) {
+      return (!node.filter || node.filter->may_match(text, context_.lowered)) &&
+             regex.Match(text, 0, text.size(), RE2::UNANCHORED, nullptr, 0);
     });
   }
 
