@@ -59,5 +59,5 @@ command_lint() {
   mkdir -p build/lint-windows
   sed 's/ -fno-ipa-ra//' build/windows/compile_commands.json >build/lint-windows/compile_commands.json
   run-clang-tidy-19 -quiet -p build/lint-windows -extra-arg=-w -extra-arg=--target=x86_64-w64-mingw32 \
-    -checks=-bugprone-forward-declaration-namespace "${@:-$sources(.*/)?windows/}"
+    -checks=-bugprone-forward-declaration-namespace "$sources(.*/)?windows/"
 }
