@@ -60,8 +60,13 @@ class ContentRandomChanges : public testing::TestWithParam<unsigned>, public Tes
     return {dir / name, clock, text_of(clock).size()};
   }
 
+  // A version takes the place of the one before whole, as saving programs do. Written over in
+  // place, a file that the indexer is reading could give it half a text under a time that does not
+  // change here, as a disk's would, and it would rightly never be read again.
   void write(const std::string& name, const ContentCandidate& doc) {
-    dir.write(name, text_of(doc.mtime));
+    const std::string fresh = dir.write(name + ".new", text_of(doc.mtime));
+    if (dir.has(name)) ok(platform::rename(dir / name, dir / fmt::format("replaced{}", ++replaced)));
+    ok(platform::rename(fresh, dir / name));
     if (const auto old = files.find(name); old != files.end()) earlier[name] = old->second;
     files[name] = doc;
   }
@@ -98,6 +103,7 @@ class ContentRandomChanges : public testing::TestWithParam<unsigned>, public Tes
 
   std::mt19937 random{GetParam()};
   int64_t clock = 0;
+  size_t replaced = 0;
   std::map<std::string, ContentCandidate> files, earlier;  // by name
 };
 
