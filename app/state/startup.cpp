@@ -8,6 +8,7 @@
 #include "app/time_zone.h"
 #include "app/version.h"
 #include "ruze-base/strings.h"
+#include "ruze-platform/memory.h"
 
 namespace ruze::app {
 namespace {
@@ -15,6 +16,7 @@ constexpr log::Target LOG{"krv_duvoro"};
 }
 
 std::shared_ptr<AppState> create_app_state(bool elevated) {
+  platform::give_large_blocks_back();
   const paths::Folders folders = paths::find_folders();
   paths::ensure_dir(folders.data);
   paths::ensure_dir(folders.settings);
