@@ -65,7 +65,8 @@ class ContentRandomChanges : public testing::TestWithParam<unsigned>, public Tes
   // change here, as a disk's would, and it would rightly never be read again.
   void write(const std::string& name, const ContentCandidate& doc) {
     const std::string fresh = dir.write(name + ".new", text_of(doc.mtime));
-    if (dir.has(name)) ok(platform::rename(dir / name, dir / fmt::format("replaced{}", ++replaced)));
+    if (dir.has(name))
+      ok(platform::rename(dir / name, dir / fmt::format("replaced{}", ++replaced)));
     ok(platform::rename(fresh, dir / name));
     if (const auto old = files.find(name); old != files.end()) earlier[name] = old->second;
     files[name] = doc;
