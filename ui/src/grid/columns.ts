@@ -22,6 +22,20 @@ export const COLUMNS: readonly Column[] = [
   { key: "created", defaultWidth: 140, minWidth: 70, cellClass: "muted" },
 ];
 
+/** The width of a row's cell, which the header's template gives its column. */
+export function cellWidth(key: SortKey): string {
+  return `width: var(--w-${key})`;
+}
+
+/** The style variables behind `cellWidth`, and the header's template and the table's width. */
+export function columnVariables(widths: ColumnWidths): Record<string, string> {
+  const variables: Record<string, string> = {};
+  for (const { key } of COLUMNS) variables[`--w-${key}`] = `${widths[key]}px`;
+  variables["--cols"] = COLUMNS.map(({ key }) => `${widths[key]}px`).join(" ");
+  variables["--total-w"] = `${COLUMNS.reduce((sum, { key }) => sum + widths[key], 0)}px`;
+  return variables;
+}
+
 export function defaultWidths(): ColumnWidths {
   return Object.fromEntries(
     COLUMNS.map((column) => [column.key, column.defaultWidth]),

@@ -3,6 +3,7 @@ import type { SortKey } from "../backend/types";
 import { el, icon, setAttribute } from "../common/dom";
 import { translate } from "../i18n/i18n";
 import {
+  columnVariables,
   COLUMNS,
   defaultWidths,
   MAX_COLUMN_WIDTH,
@@ -56,9 +57,9 @@ export class GridHeader {
 
   setWidths(wanted: Record<string, unknown>): void {
     this.widths = withWidths(this.widths, wanted);
-    const widths = COLUMNS.map(({ key }) => this.widths[key]);
-    this.grid.style.setProperty("--cols", widths.map((width) => `${width}px`).join(" "));
-    this.grid.style.setProperty("--total-w", `${widths.reduce((sum, width) => sum + width)}px`);
+    for (const [name, value] of Object.entries(columnVariables(this.widths))) {
+      this.grid.style.setProperty(name, value);
+    }
     for (const [key, { resizer }] of this.cells) {
       setAttribute(resizer, "aria-valuenow", String(this.widths[key]));
     }

@@ -1,10 +1,10 @@
 // One row element of the results grid, reused for whichever result scrolls into its place.
 import type { ResultRow } from "../backend/types";
 import { category, typeLabel } from "../common/categories";
-import { el, icon, setAttribute, setText } from "../common/dom";
+import { el, setAttribute, setText } from "../common/dom";
 import { formatDate, formatSize } from "../common/format";
-import { setTypeIcon } from "../common/type-icon";
-import { COLUMNS } from "./columns";
+import { blankTypeIcon, setTypeIcon } from "../common/type-icon";
+import { COLUMNS, cellWidth } from "./columns";
 import { renderHighlighted } from "./marks";
 import "./grid-row.css";
 
@@ -16,12 +16,12 @@ export interface Marks {
 }
 
 export class GridRow {
-  private readonly icon = icon("other");
+  private readonly icon = blankTypeIcon();
   private readonly name = el("span");
   private readonly cells = Object.fromEntries(
     COLUMNS.map(({ key, cellClass }) => [
       key,
-      el("div", { class: `cell ${cellClass}`, role: "gridcell" }),
+      el("div", { class: `cell ${cellClass}`, role: "gridcell", style: cellWidth(key) }),
     ]),
   ) as Record<(typeof COLUMNS)[number]["key"], HTMLDivElement>;
   readonly element = el("div", { class: "grid-row", role: "row" }, ...Object.values(this.cells));
