@@ -103,9 +103,11 @@ void Webview::send_to_page(const std::string& message) {
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "data",
                               g_variant_new_take_string(g_utf8_make_valid(message.c_str(), -1)));
+  // WebKit only reads the arguments and never sinks them: unsunk, every message would stay.
+  const OwnedVariant data(g_variant_ref_sink(g_variant_dict_end(&arguments)));
   webkit_web_view_call_async_javascript_function(
-      view_.get(), "dispatchEvent(new MessageEvent('hostmessage', { data }))", -1,
-      g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+      view_.get(), "dispatchEvent(new MessageEvent('hostmessage', { data }))", -1, data.get(),
+      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace ruze::desktop
