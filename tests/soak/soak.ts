@@ -4,7 +4,7 @@
 // run: the headless host, which answers every search exactly, and the program with its window,
 // typed into through the display. It fails on a crash, on a call that takes longer than a minute,
 // and unless at the end the results equal the disk. The memory of both is sampled throughout and
-// written to build/<preset>/soak/memory.csv.
+// written to build/<preset>/soak/memory.csv, process by process.
 
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";

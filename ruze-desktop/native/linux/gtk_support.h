@@ -17,6 +17,7 @@ template <class T>
 using Ref = std::unique_ptr<T, ReleaseWith<g_object_unref>>;
 using OwnedText = std::unique_ptr<char, ReleaseWith<g_free>>;
 using OwnedWidget = std::unique_ptr<GtkWidget, ReleaseWith<gtk_widget_destroy>>;
+using OwnedVariant = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
 
 // Calls `handler(arguments..., data)` for a signal. It is a lambda that captures nothing.
 template <class Handler>

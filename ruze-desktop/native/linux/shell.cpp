@@ -31,7 +31,7 @@ bool ask_file_manager(const char* method, const Paths& paths) {
   }
   if (addresses.empty()) return false;
   GVariant* list = g_variant_new_array(nullptr, addresses.data(), addresses.size());
-  const std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>> answer(g_dbus_connection_call_sync(
+  const OwnedVariant answer(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", method, g_variant_new("(@ass)", list, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));

@@ -97,15 +97,20 @@ void Webview::receive(JSCValue* message) const {
   on_message_(OwnedText(jsc_value_to_string(message)).get());
 }
 
-void Webview::send_to_page(const std::string& message) {
-  // Passed as an argument, so that nothing in it can be taken for code.
+OwnedVariant page_message_arguments(const std::string& message) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "data",
                               g_variant_new_take_string(g_utf8_make_valid(message.c_str(), -1)));
+  // Unsunk, the dictionary would stay floating and never be freed.
+  return OwnedVariant(g_variant_ref_sink(g_variant_dict_end(&arguments)));
+}
+
+void Webview::send_to_page(const std::string& message) {
+  // Passed as an argument, so that nothing in it can be taken for code.
   webkit_web_view_call_async_javascript_function(
       view_.get(), "dispatchEvent(new MessageEvent('hostmessage', { data }))", -1,
-      g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+      page_message_arguments(message).get(), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace ruze::desktop

@@ -12,6 +12,10 @@
 
 namespace ruze::desktop {
 
+// The arguments of the script that hands `message` to the page, as valid UTF-8. Owned here, since
+// WebKit only reads them.
+OwnedVariant page_message_arguments(const std::string& message);
+
 class Webview {
  public:
   // Starts loading the page. `profile_folder` is a native path.
