@@ -67,10 +67,10 @@ function mbPerMinute(samples: Sample[]): number {
 }
 
 export class Memory {
-  private readonly lives: Life[] = [];
   /** The programs that run now, by name: their main pid. */
   private readonly current = new Map<string, number>();
-  private readonly byPid = new Map<number, Life>();
+  /** Every process seen, in the order first seen. */
+  private readonly lives = new Map<number, Life>();
   private readonly started = Date.now();
   private readonly timer: NodeJS.Timeout;
   private readonly csv: string;
@@ -93,7 +93,7 @@ export class Memory {
 
   /** For each process of each run: its memory, and how fast it grew in each half of its life. */
   report(): string {
-    const lines = this.lives
+    const lines = [...this.lives.values()]
       .filter((life) => life.samples.length >= 4)
       .map(({ program, process, pid, samples }) => {
         const first = samples[0].minute;
@@ -120,11 +120,10 @@ export class Memory {
       for (const pid of family(main)) {
         const resident = residentKb(pid);
         if (!resident) continue;
-        let life = this.byPid.get(pid);
+        let life = this.lives.get(pid);
         if (!life) {
           life = { program, process: resident.name, pid, samples: [] };
-          this.lives.push(life);
-          this.byPid.set(pid, life);
+          this.lives.set(pid, life);
         }
         life.samples.push({ minute, kb: resident.kb });
         fs.appendFileSync(

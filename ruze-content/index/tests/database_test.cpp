@@ -105,7 +105,7 @@ TEST_F(ContentDatabase, SearchesBesideAClearSeeOneStateOrTheOther) {
   std::atomic<bool> done = false;
   auto searches = std::async(std::launch::async, [&] {
     std::string first_error;
-    for (int round = 0; !done && first_error.empty(); ++round) {
+    while (!done && first_error.empty()) {
       for (const bool ranked : {false, true}) {
         const auto result = ranked ? error_of(index::duvoro(*index, "word", 5))
                                    : error_of(index::matching_paths(*index, "word"));
