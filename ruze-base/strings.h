@@ -1,7 +1,9 @@
 // Splitting, joining and reading numbers from text. Any thread.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,31 @@ std::optional<Number> parse_number(std::string_view text, auto... base) {
   const auto [stop, error] = std::from_chars(text.data(), end, value, base...);
   if (error != std::errc{} || stop != end) return std::nullopt;
   return value;
+}
+
+// The double that is all of `text`, a decimal with an optional exponent. One too close to zero for
+// any double reads as a zero of its sign, as the nearest value would; one too large reads as none.
+inline std::optional<double> parse_real(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (stop != end) return std::nullopt;
+  if (error == std::errc{}) return value;
+  if (error != std::errc::result_out_of_range) return std::nullopt;
+  // Out of range: the place of the first significant digit against the decimal point says which
+  // way.
+  const size_t e = std::min(text.find_first_of("eE"), text.size());
+  const std::string_view mantissa = text.substr(0, e);
+  const double point = std::min(mantissa.find('.'), mantissa.size());
+  const double first_digit = mantissa.find_first_not_of("-0.");
+  double exponent = 0;
+  if (e != text.size()) {
+    const std::string_view digits = strip_leading(text.substr(e + 1), "+");
+    exponent =
+        parse_number<double>(digits).value_or(digits.starts_with('-') ? -INFINITY : INFINITY);
+  }
+  if (point - first_digit + exponent >= 0) return std::nullopt;
+  return text.starts_with('-') ? -0.0 : 0.0;
 }
 
 }  // namespace ruze

@@ -1,7 +1,6 @@
 #include "ruze-base/json/scanner.h"
 
 #include <algorithm>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "ruze-base/ascii.h"
@@ -13,18 +12,6 @@ namespace {
 
 constexpr std::string_view DIGITS = "0123456789";
 constexpr std::string_view EOF_IN_VALUE = "EOF while parsing a value";
-
-// Of a number that no double can hold: whether it is too close to zero, rather than too large.
-bool underflows(std::string_view number) {
-  const size_t e = std::min(number.find_first_of("eE"), number.size());
-  const std::string_view mantissa = number.substr(0, e);
-  const double point = std::min(mantissa.find('.'), mantissa.size());
-  const double first_digit = mantissa.find_first_not_of("-0.");
-  if (e == number.size()) return first_digit > point;
-  const std::string_view exponent = strip_leading(number.substr(e + 1), "+");
-  const double unreadable = exponent.starts_with('-') ? -INFINITY : INFINITY;
-  return point - first_digit + parse_number<double>(exponent).value_or(unreadable) < 0;
-}
 
 }  // namespace
 
@@ -81,7 +68,7 @@ Result<> Scanner::digits() {
 
 Result<Value> Scanner::number() {
   const size_t start = at_;
-  const bool negative = take_if("-");
+  take_if("-");
   if (!take_if("0")) {
     TRY(digits());
   } else if (take_if(DIGITS)) {
@@ -96,8 +83,7 @@ Result<Value> Scanner::number() {
   if (const auto whole = parse_number<uint64_t>(text)) return Value(*whole);
   // "-0" is no integer: only a double keeps its sign.
   if (const auto whole = parse_number<int64_t>(text); whole && *whole != 0) return Value(*whole);
-  if (const auto real = parse_number<double>(text)) return Value(*real);
-  if (underflows(text)) return Value(negative ? -0.0 : 0.0);
+  if (const auto real = parse_real(text)) return Value(*real);
   return fault("number out of range");
 }
 

@@ -29,8 +29,7 @@ void pdf_worker_main(const PdfParser& parser, std::string_view bytes, const Stop
 }
 
 Result<std::string> await_answer(Answers& answers, const StopFlag& cancel,
-                                 const platform::Clock& clock) {
-  const platform::Instant deadline = clock.now() + TIME_LIMIT;
+                                 const platform::Clock& clock, platform::Instant deadline) {
   for (;;) {
     const platform::Duration slice = std::clamp(deadline - clock.now(), {}, WAIT_SLICE);
     if (auto answer = answers.receive_for(slice)) return std::move(*answer);
@@ -44,13 +43,15 @@ Result<std::string> await_answer(Answers& answers, const StopFlag& cancel,
 
 Result<std::string> extract_on_worker(std::string bytes, const StopFlag& cancel, PdfParser parser,
                                       const platform::Clock& clock) {
+  // Before the thread starts, so that the time the reading takes all counts.
+  const platform::Instant deadline = clock.now() + TIME_LIMIT;
   const StopFlag stop;
   const auto answers = std::make_shared<Answers>(1);
   auto body = [parser = std::move(parser), bytes = std::move(bytes), stop, answers] {
     pdf_worker_main(parser, bytes, stop, *answers);
   };
   TRY(platform::Thread::spawn(THREAD_NAME, std::move(body), STACK_SIZE)).detach();
-  Result<std::string> answer = await_answer(*answers, cancel, clock);
+  Result<std::string> answer = await_answer(*answers, cancel, clock, deadline);
   stop.request();
   return answer;
 }

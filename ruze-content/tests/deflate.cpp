@@ -37,48 +37,93 @@ void put(std::string& out, T value) {
 std::string deflate_raw(std::string_view data) { return deflate_with(data, RAW_WINDOW_BITS); }
 std::string deflate_zlib(std::string_view data) { return deflate_with(data, ZLIB_WINDOW_BITS); }
 
-std::string zip_archive(const std::vector<ZipMember>& members) {
+std::string zip_archive(const std::vector<ZipMember>& members, const ZipLayout& layout) {
+  constexpr uint32_t IN_ZIP64_FIELD = 0xFFFFFFFF;
+  const bool wide_sizes = layout.zip64 == Zip64::SizesAndOffsets;
+  const bool wide_offsets = layout.zip64 != Zip64::None;
+  const uint16_t version = wide_offsets ? 45 : 20;
+  const auto narrow = [](uint64_t value, bool wide) {
+    return wide ? IN_ZIP64_FIELD : static_cast<uint32_t>(value);
+  };
   std::string archive, directory;
   for (const ZipMember& member : members) {
-    const std::string data = member.deflated ? deflate_raw(member.data) : member.data;
+    const std::string data = member.packed     ? *member.packed
+                             : member.deflated ? deflate_raw(member.data)
+                                               : member.data;
     const auto crc = static_cast<uint32_t>(
         crc32_z(0, reinterpret_cast<const Bytef*>(member.data.data()), member.data.size()));
-    const auto offset = static_cast<uint32_t>(archive.size());
-    // Version, flags, method, time, date, checksum and the two sizes, as both headers have them.
-    std::string common;
-    put<uint16_t>(common, 20);
-    put<uint16_t>(common, member.encrypted ? 1 : 0);
-    put<uint16_t>(common, member.deflated ? 8 : 0);
-    put<uint32_t>(common, 0);
-    put<uint32_t>(common, crc);
-    put<uint32_t>(common, static_cast<uint32_t>(data.size()));
-    put<uint32_t>(common, static_cast<uint32_t>(member.data.size()));
-    put<uint16_t>(common, static_cast<uint16_t>(member.name.size()));
-    put<uint16_t>(common, 0);
+    const uint64_t offset = archive.size();
+    // The ZIP64 extra field holds the values whose 32-bit fields say so, in this order.
+    const auto zip64_extra = [&](bool with_offset) {
+      std::string values, block;
+      if (wide_sizes) {
+        put<uint64_t>(values, member.data.size());
+        put<uint64_t>(values, data.size());
+      }
+      if (with_offset && wide_offsets) put<uint64_t>(values, offset);
+      if (values.empty()) return block;
+      put<uint16_t>(block, 1);
+      put<uint16_t>(block, static_cast<uint16_t>(values.size()));
+      return block + values;
+    };
+    const std::string local_extra = zip64_extra(false), directory_extra = zip64_extra(true);
+    // Version, flags, method, time, date, checksum, the two sizes and the name's and extra
+    // field's lengths, as both headers have them.
+    const auto common = [&](const std::string& extra) {
+      std::string fields;
+      put<uint16_t>(fields, version);
+      put<uint16_t>(fields, member.encrypted ? 1 : 0);
+      put<uint16_t>(fields, member.deflated ? 8 : 0);
+      put<uint32_t>(fields, 0);
+      put<uint32_t>(fields, crc);
+      put<uint32_t>(fields, narrow(data.size(), wide_sizes));
+      put<uint32_t>(fields, narrow(member.data.size(), wide_sizes));
+      put<uint16_t>(fields, static_cast<uint16_t>(member.name.size()));
+      put<uint16_t>(fields, static_cast<uint16_t>(extra.size()));
+      return fields;
+    };
 
     put<uint32_t>(archive, 0x04034B50);
-    archive.append(common).append(member.name).append(data);
+    archive.append(common(local_extra)).append(member.name).append(local_extra).append(data);
 
     put<uint32_t>(directory, 0x02014B50);
-    put<uint16_t>(directory, 20);
-    directory += common;
+    put<uint16_t>(directory, version);
+    directory += common(directory_extra);
     put<uint16_t>(directory, 0);  // comment
     put<uint16_t>(directory, 0);  // disk
     put<uint16_t>(directory, 0);  // internal attributes
     put<uint32_t>(directory, 0);  // external attributes
-    put<uint32_t>(directory, offset);
-    directory += member.name;
+    put<uint32_t>(directory, narrow(offset, wide_offsets));
+    directory.append(member.name).append(directory_extra);
   }
-  const auto directory_offset = static_cast<uint32_t>(archive.size());
+  const uint64_t directory_offset = archive.size();
   archive += directory;
+  if (wide_offsets) {
+    const uint64_t zip64_end = archive.size();
+    put<uint32_t>(archive, 0x06064B50);
+    put<uint64_t>(archive, 44);  // the size of the rest of the record
+    put<uint16_t>(archive, version);
+    put<uint16_t>(archive, version);
+    put<uint32_t>(archive, 0);  // disk
+    put<uint32_t>(archive, 0);  // disk of the directory
+    put<uint64_t>(archive, members.size());
+    put<uint64_t>(archive, members.size());
+    put<uint64_t>(archive, directory.size());
+    put<uint64_t>(archive, directory_offset);
+    put<uint32_t>(archive, 0x07064B50);
+    put<uint32_t>(archive, 0);  // disk of the ZIP64 end record
+    put<uint64_t>(archive, zip64_end);
+    put<uint32_t>(archive, 1);  // disks
+  }
+  const auto count = static_cast<uint16_t>(wide_offsets ? 0xFFFF : members.size());
   put<uint32_t>(archive, 0x06054B50);
   put<uint32_t>(archive, 0);  // disks
-  put<uint16_t>(archive, static_cast<uint16_t>(members.size()));
-  put<uint16_t>(archive, static_cast<uint16_t>(members.size()));
-  put<uint32_t>(archive, static_cast<uint32_t>(directory.size()));
-  put<uint32_t>(archive, directory_offset);
-  put<uint16_t>(archive, 0);
-  return archive;
+  put<uint16_t>(archive, count);
+  put<uint16_t>(archive, count);
+  put<uint32_t>(archive, narrow(directory.size(), wide_offsets));
+  put<uint32_t>(archive, narrow(directory_offset, wide_offsets));
+  put<uint16_t>(archive, static_cast<uint16_t>(layout.comment.size()));
+  return archive + layout.comment;
 }
 
 }  // namespace ruze::test

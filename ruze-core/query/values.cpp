@@ -73,7 +73,7 @@ Value<uint64_t> parse_size(std::string_view text) {
   const uint64_t* unit = find_word(UNITS, trim(text.substr(number.size())));
   if (!unit) return INVALID;
   if (number.contains('.')) {
-    const auto fraction = parse_number<double>(number);
+    const auto fraction = parse_real(number);
     if (!fraction) return INVALID;
     const double bytes = std::round(*fraction * static_cast<double>(*unit));
     return bytes >= 0x1p64 ? UINT64_MAX : static_cast<uint64_t>(bytes);

@@ -78,12 +78,27 @@ TEST(Commit, AgainKeepsTheIdAndTheStateAndReusesTheSlots) {
 
 TEST(Volumes, KeepTheirIdsAndANewOneTakesTheLowestFree) {
   Index index;
-  for (const char* root : {"C:", "D:", "E:"}) add_volume(index, root);
+  for (const char* root : {"C:", "D:", "E:", "F:"}) add_volume(index, root);
+  index.upsert_path("F:\\kept.txt", {});
+  index.remove_volume(2);
   index.remove_volume(1);
+  const auto listed = [&] {
+    Texts volumes;
+    for (const VolumeInfo& volume : index.volumes()) {
+      volumes.push_back(fmt::format("{} {}", volume.id, volume.root));
+    }
+    return volumes;
+  };
+  EXPECT_THAT(listed(), ElementsAre("0 C:\\", "3 F:\\"));
   EXPECT_EQ(index.find_volume("d:"), std::nullopt);
-  EXPECT_EQ(index.find_volume("e:/"), 2);
-  EXPECT_EQ(index.volumes().back().id, 2);
-  EXPECT_EQ(add_volume(index, "F:"), 1);
+  EXPECT_EQ(index.find_volume("f:/"), 3);
+  EXPECT_EQ(index.entry(at(index, "F:\\kept.txt")).volume, 3);
+
+  EXPECT_EQ(add_volume(index, "G:"), 1);
+  EXPECT_EQ(add_volume(index, "H:"), 2);
+  EXPECT_EQ(add_volume(index, "I:"), 4);
+  EXPECT_THAT(listed(), ElementsAre("0 C:\\", "1 G:\\", "2 H:\\", "3 F:\\", "4 I:\\"));
+  EXPECT_EQ(index.entry_path(at(index, "f:\\KEPT.txt")), "F:\\kept.txt");
 }
 
 TEST(Generation, GrowsByOneWithEveryChangeAndWithNothingElse) {

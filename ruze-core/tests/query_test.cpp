@@ -146,10 +146,18 @@ TEST(Query, ErrorsTellWhereTheyAre) {
 }
 
 TEST(Query, Sizes) {
+  // A fraction is read as a double: one too small for it is 0, one too large is refused.
+  const std::string tiny = "0." + std::string(330, '0') + "1";
+  const std::string subnormal = "0." + std::string(309, '0') + "1";
   expect_parsed(
       {{"size:\"10 MB\"", "10485760..10485760"},
        {"size:=1.5k", "1536..1536"},
        {"size:.5", "1..1"},
+       {"size:2.5", "3..3"},
+       {"size:0.49", "0..0"},
+       {"size:" + tiny, "0..0"},
+       {"size:>" + tiny + "t", "1..max"},
+       {"size:" + subnormal + "..1", "0..1"},
        {"size:>1mib", "1048577..max"},
        {"size:>=2.g", "2147483648..max"},
        {"size:<1kb", "0..1023"},
@@ -163,8 +171,9 @@ TEST(Query, Sizes) {
        {"size:empty|tiny|small|medium", "(0..0 | 0..10240 | 10241..102400 | 102401..1048576)"},
        {"size:large|HUGE|gigantic", "(1048577..16777216 | 16777217..134217728 | 134217729..max)"},
        {"size:>", "all"}});
-  for (const char* value :
-       {"many", "kb", ".", "1.2.3", "1e3", "-1", ">huge", "<>", "1..x", "18446744073709551616"}) {
+  const std::string not_finite = std::string(400, '9') + ".5";
+  for (const char* value : {"many", "kb", ".", "1.2.3", "0.0.1", "1e3", "-1", ">huge", "<>", "1..x",
+                            "18446744073709551616", not_finite.c_str()}) {
     EXPECT_FALSE(query::parse_size_filter(value)) << value;
   }
 }

@@ -32,7 +32,6 @@ const CASES: [string, unknown, string][] = [
   ["open_url", { url: "file:///C:/Windows/notepad.exe" }, "not a web address: file:///"],
   ["open_url", { url: "calc.exe" }, "not a web address: calc.exe"],
   ["sort_results", { gen: 99 }, ""],
-  ["duvoro", { query: "size:>>" }, ""],
 ];
 
 test("every malformed call gets its error and exactly one answer", async ({ machine }) => {
@@ -49,7 +48,6 @@ test("every malformed call gets its error and exactly one answer", async ({ mach
     ),
   );
   for (const [index, [command, args, start]] of CASES.entries()) {
-    if (command === "duvoro") continue;
     const error = errors[index];
     expect(
       error.startsWith(start) && error.length > 0,

@@ -205,6 +205,8 @@ export class ProgramWindow {
       const result = await (this.intercepts.get(command)?.(args, pass) ?? pass());
       return { result: result ?? null };
     } catch (failure) {
+      // The window of a program that has ended went with it: nothing more reaches the page.
+      if (!this.host.program.running) return new Promise(() => {});
       return { error: failure instanceof Error ? failure.message : String(failure) };
     }
   }

@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import * as fs from "node:fs";
 import type { ServerResponse } from "node:http";
 import { describe, expect } from "vitest";
+import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
 import { Copy, Feed, FeedServer, PROGRAM_VERSION, processesWith } from "../support/releases";
@@ -148,22 +149,38 @@ test("the program itself updates on the command line", async ({ machine }) => {
 test("a copy installs an update from the page, with progress, and starts again", async ({
   machine,
 }) => {
-  const { copy, feed } = setUp(machine);
+  const { copy } = setUp(machine);
   machine.env.KRVDUVORO_FEED = FEED_FOLDER;
-  const host = new Headless(await machine.spawn(copy.program));
-  expect(await host.call("check_update")).toEqual({
-    available: true,
-    current: PROGRAM_VERSION,
-    version: NEWER,
-    sizeBytes: feed.entries()[0].size,
-  });
   const settings = machine.read(`${machine.settingsFolder}\\settings.json`);
-  void host.call("apply_update").catch(() => {});
+  const host = new Headless(await machine.spawn(copy.program));
+  const app = await ProgramWindow.open(host, { language: "en" });
+  const { page } = app;
+
+  // The check in the settings offers the update in the status bar, which installs it.
+  await page.keyboard.press("Control+3");
+  await page.click('[data-fk="upd-check"]');
+  const notice = page.locator("#update-slot:not([hidden]) .upd");
+  await notice.locator(".upd-label", { hasText: `Update ${NEWER} – ` }).waitFor();
+  expect(await notice.getAttribute("title")).toMatch(
+    new RegExp(`^Version ${NEWER} is available\\.\\n[\\d.]+ [KM]B$`),
+  );
+  expect(app.callsOf("check_update")).toHaveLength(1);
+  await notice.locator(".upd-btn", { hasText: "Install" }).click();
   await host.ended();
+
   const percents = host.events("update-progress").map(({ percent }) => percent);
   expect(percents[0]).toBe(0);
   expect(percents.at(-1)).toBe(100);
   expect(percents).toEqual([...percents].sort((a, b) => a - b));
+  // The page followed to the end, and the program ended without a failure to show.
+  await expect
+    .poll(() => notice.locator(".upd-progress").evaluate((bar: HTMLProgressElement) => bar.value))
+    .toBe(100);
+  expect(await notice.locator(".upd-btn").textContent()).toBe("Installing… 100%");
+  expect(await notice.locator(".upd-label").textContent()).toBe(`Update ${NEWER} – `);
+  expect(app.callsOf("apply_update")).toHaveLength(1);
+  expect(app.problems).toEqual([]);
+  await app.close();
 
   await updated(copy);
   await until("the new start", () => machine.log().match(/ starting \(/g)?.length === 2);

@@ -54,6 +54,7 @@ TEST(PdfWorker, StopsTheReadingWhenCancelled) {
 TEST(PdfWorker, GivesUpAfterThirtySeconds) {
   test::ManualClock clock;
   const StopFlag stopped;
+  // The reading's first act moves the clock on, before the waiting side may have looked at it.
   const auto reading = [&](std::string_view, size_t, const StopFlag& stop) {
     clock.advance(std::chrono::seconds(30));
     const Result<std::string> result = until_stopped(stop);

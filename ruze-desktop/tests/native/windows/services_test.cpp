@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <latch>
+#include <future>
 #include <thread>
 
 #include "ruze-desktop/native/services.h"
@@ -37,23 +37,25 @@ TEST(Clipboard, TakesTheTextAsUnicode) {
 
 TEST(Clipboard, WaitsAMomentForAnotherProgramAndThenGivesUp) {
   test::ok(write_clipboard(nullptr, "before"));
-  std::latch opened(1), done(1);
+  // Not std::latch: MinGW's GCC 12 loses its wake-ups.
+  std::promise<void> opened, done;
+  const std::future<void> is_open = opened.get_future(), let_go = done.get_future();
   std::jthread other([&] {
     // Of two openers without a window, Windows takes the second for the first one again.
     HWND window =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     OpenClipboard(window);
-    opened.count_down();
-    done.wait();
+    opened.set_value();
+    let_go.wait();
     CloseClipboard();
     DestroyWindow(window);
   });
-  opened.wait();
+  is_open.wait();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(test::error_of(write_clipboard(nullptr, "after")), "clipboard is busy");
   // Ten tries, each followed by a pause.
   EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
-  done.count_down();
+  done.set_value();
   other.join();
   EXPECT_EQ(clipboard_text(), "before");
 }
