@@ -85,8 +85,9 @@ bool Index::upsert_path(std::string_view path, const EntryMeta& meta, const List
     const bool last = &component == &resolved->components.back();
     if (const auto child = find_child_to_change(current, component, lists, false)) {
       current = child->id;
-      if (last)
-        update_entry(current, child->respell ? component : std::string(name(current)), meta);
+      if (last) {
+        update_entry(current, child->respell ? component : std::string_view(name(current)), meta);
+      }
     } else {
       current = add_child(resolved->volume, current, volume.next_key, component,
                           last ? meta : EntryMeta{.is_dir = true});
