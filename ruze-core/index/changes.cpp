@@ -4,6 +4,7 @@
 
 #include "ruze-core/index/index.h"
 #include "ruze-core/index/index_log.h"
+#include "ruze-platform/path.h"
 
 namespace ruze::core {
 namespace {
@@ -72,7 +73,7 @@ void Index::remove(VolumeId volume_id, uint64_t key) {
   }
 }
 
-bool Index::upsert_path(std::string_view path, const EntryMeta& meta) {
+bool Index::upsert_path(std::string_view path, const EntryMeta& meta, const ListsName& lists) {
   const std::optional<ResolvedPath> resolved = resolve_root(path);
   if (!resolved) return false;
   const Volume& volume = *volumes_[resolved->volume];
@@ -82,9 +83,11 @@ bool Index::upsert_path(std::string_view path, const EntryMeta& meta) {
   EntryId current = volume.root_entry;
   for (const std::string_view& component : resolved->components) {
     const bool last = &component == &resolved->components.back();
-    if (const auto child = find_child_to_change(current, component)) {
-      current = *child;
-      if (last) update_entry(current, component, meta);
+    if (const auto child = find_child_to_change(current, component, lists, false)) {
+      current = child->id;
+      if (last) {
+        update_entry(current, child->respell ? component : std::string_view(name(current)), meta);
+      }
     } else {
       current = add_child(resolved->volume, current, volume.next_key, component,
                           last ? meta : EntryMeta{.is_dir = true});
@@ -95,24 +98,38 @@ bool Index::upsert_path(std::string_view path, const EntryMeta& meta) {
   return true;
 }
 
-void Index::remove_path(std::string_view path) {
+void Index::remove_path(std::string_view path, const ListsName& lists) {
   const std::optional<ResolvedPath> resolved = resolve_root(path);
   if (!resolved) return;
   if (resolved->components.empty()) {
     INDEX_LOG.warn("remove_path of a volume root ignored: {}", path);
     return;
   }
-  std::optional<EntryId> current = volumes_[resolved->volume]->root_entry;
-  for (const std::string_view component : resolved->components) {
-    current = find_child_to_change(*current, component);
-    if (!current) return;
+  EntryId current = volumes_[resolved->volume]->root_entry;
+  for (const std::string_view& component : resolved->components) {
+    const bool last = &component == &resolved->components.back();
+    const auto child = find_child_to_change(current, component, lists, last);
+    if (!child) return;
+    current = child->id;
   }
-  remove_subtree(*current);
+  remove_subtree(current);
 }
 
-std::optional<EntryId> Index::find_child_to_change(EntryId folder, std::string_view child_name) {
+std::optional<Index::ChildToChange> Index::find_child_to_change(EntryId folder,
+                                                                std::string_view child_name,
+                                                                const ListsName& lists,
+                                                                bool removed) {
   child_tables_.prepare(*this, folder);
-  return child_tables_.find(*this, folder, child_name);
+  const ChildMatch match = child_tables_.find(*this, folder, child_name);
+  if (match.exact) return ChildToChange{*match.exact, true};
+  if (!match.other_case) return std::nullopt;
+  const ChildToChange renamed{*match.other_case, true};
+  if (!lists) return renamed;
+  const std::string folder_path = entry_path(folder);
+  if (!lists(platform::join_path(folder_path, name(renamed.id)))) return renamed;
+  // Still there: another file, or the same under the spelling of the change.
+  if (removed || lists(platform::join_path(folder_path, child_name))) return std::nullopt;
+  return ChildToChange{renamed.id, false};
 }
 
 EntryId Index::add_child(VolumeId volume_id, EntryId parent, uint64_t key, std::string_view name,

@@ -23,20 +23,29 @@ bool is_large(const Slab& slab, EntryId folder) {
 
 }  // namespace
 
-std::optional<EntryId> ChildTables::find(const Slab& slab, EntryId folder,
-                                         std::string_view name) const {
+ChildMatch ChildTables::find(const Slab& slab, EntryId folder, std::string_view name) const {
   const std::string folded = util::fold_case(name);
-  const auto is_named = [&](EntryId child) {
-    return std::string_view(folded) == slab.folded_name(child);
+  ChildMatch match;
+  const auto sort = [&](EntryId child) {
+    if (slab.name(child) == name) {
+      match.exact = child;
+    } else if (!match.other_case && slab.folded_name(child) == std::string_view(folded)) {
+      match.other_case = child;
+    }
   };
   if (const auto table = tables_.find(folder); table != tables_.end()) {
     const std::optional<EntryId> child = table->second.find(hash_of(folded));
-    if (child != SEVERAL) return child && is_named(*child) ? child : std::nullopt;
+    if (child != SEVERAL) {
+      if (child) sort(*child);
+      return match;
+    }
   }
   for (const EntryId child : slab.children(folder)) {
-    if (is_named(child)) return child;
+    sort(child);
+    if (match.exact) break;
   }
-  return std::nullopt;
+  if (match.exact) match.other_case.reset();
+  return match;
 }
 
 void ChildTables::prepare(const Slab& slab, EntryId folder) {

@@ -12,10 +12,18 @@
 
 namespace ruze::core {
 
+// Where letter case matters a folder may hold both `Pod` and `pod`: the one of the name as given
+// comes first.
+struct ChildMatch {
+  std::optional<EntryId> exact;       // the first in list order of exactly this name
+  std::optional<EntryId> other_case;  // when there is none, the first of it in other letter case
+
+  std::optional<EntryId> either() const { return exact ? exact : other_case; }
+};
+
 class ChildTables {
  public:
-  // The first child in list order that has this name in any letter case.
-  std::optional<EntryId> find(const Slab& slab, EntryId folder, std::string_view name) const;
+  ChildMatch find(const Slab& slab, EntryId folder, std::string_view name) const;
 
   // Makes the folder's table, if it is large enough to need one.
   void prepare(const Slab& slab, EntryId folder);

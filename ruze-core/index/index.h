@@ -5,6 +5,7 @@
 // Failure is a sentinel (NO_ENTRY, NO_VOLUME, false, nothing), with the reason in the log.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +51,16 @@ class Index : public Slab {
   EntryId upsert(VolumeId volume_id, uint64_t key, uint64_t parent_key, std::string_view name,
                  const EntryMeta& meta);
   void remove(VolumeId volume_id, uint64_t key);
+  // Whether the folder of a full path lists its last name in exactly that spelling.
+  using ListsName = std::function<bool(std::string_view path)>;
   // Creates the missing folders on the way. True when the index now holds the path.
-  bool upsert_path(std::string_view path, const EntryMeta& meta);
-  void remove_path(std::string_view path);
+  //
+  // A name is a child of exactly that name, else one of it in other letter case, which is then
+  // respelt. With `lists` the disk has the last word on such a child: while it is listed, it is
+  // another file where letter case matters, and where it does not, the name given is just another
+  // spelling of it.
+  bool upsert_path(std::string_view path, const EntryMeta& meta, const ListsName& lists = {});
+  void remove_path(std::string_view path, const ListsName& lists = {});
 
   // Paths and lookups. These take any id.
 
@@ -60,7 +68,8 @@ class Index : public Slab {
   std::string entry_path(EntryId id) const;
   // In the stored letter case. Nothing for a folder or a name without a dot.
   std::optional<std::string_view> entry_extension(EntryId id) const;
-  // Ignores letter case, the kind and number of separators, and white space around the path.
+  // Ignores the kind and number of separators, white space around the path and, failing a name of
+  // exactly that spelling, letter case.
   std::optional<EntryId> lookup_path(std::string_view path) const;
   std::optional<EntryId> lookup_key(VolumeId volume_id, uint64_t key) const;
 
@@ -116,8 +125,13 @@ class Index : public Slab {
 
   // The volume with the longest root that starts the path. Nothing when "." or ".." follows.
   std::optional<ResolvedPath> resolve_root(std::string_view path) const;
+  struct ChildToChange {
+    EntryId id;
+    bool respell;  // it stands for the name as given, which is its new spelling
+  };
   // Readies the folder for more such lookups, since changes come in batches.
-  std::optional<EntryId> find_child_to_change(EntryId folder, std::string_view child_name);
+  std::optional<ChildToChange> find_child_to_change(EntryId folder, std::string_view child_name,
+                                                    const ListsName& lists, bool removed);
 
   std::vector<std::optional<Volume>> volumes_;  // by id; every volume has a live root entry
   ChildTables child_tables_;

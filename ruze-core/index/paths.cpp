@@ -42,7 +42,7 @@ std::optional<EntryId> Index::lookup_path(std::string_view path) const {
   if (!resolved) return std::nullopt;
   std::optional<EntryId> current = volumes_[resolved->volume]->root_entry;
   for (const std::string_view component : resolved->components) {
-    current = child_tables_.find(*this, *current, component);
+    current = child_tables_.find(*this, *current, component).either();
     if (!current) break;
   }
   return current;

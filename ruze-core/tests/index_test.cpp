@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "ruze-core/tests/fixtures.h"
 #include "tests/support/log_capture.h"
 
@@ -214,6 +216,71 @@ TEST(UpsertPath, ALargeFolderFindsItsChildrenThroughEveryKindOfChange) {
   fill();
   EXPECT_EQ(index.live_entries(), 302u);
   for (const EntryId id : search(index, "")) EXPECT_EQ(index.lookup_path(index.entry_path(id)), id);
+}
+
+// Every path below the root, sorted, each with the size of its entry.
+Texts sized_paths(const Index& index) {
+  Texts paths;
+  for (const EntryId id : search(index, "")) {
+    if (index.entry(id).parent == NO_ENTRY) continue;
+    paths.push_back(fmt::format("{} {}", index.entry_path(id), index.entry(id).size));
+  }
+  std::ranges::sort(paths);
+  return paths;
+}
+
+TEST(Paths, OfNamesThatDifferInCaseAloneTakeTheExactSpellingFirstAndElseRespell) {
+  for (const int others : {0, 200}) {  // a folder with a table of its children, too
+    Index index;
+    commit(index, "C:",
+           {{10, ROOT_KEY, "Pod", FOLDER},
+            {11, 10, "a"},
+            {12, ROOT_KEY, "pod", FOLDER},
+            {13, 12, "a"},
+            {14, 12, "b"}});
+    for (int other = 0; other < others; ++other)
+      index.upsert_path(fmt::format("C:\\{}", other), {});
+    for (const char* path : {"C:\\Pod", "C:\\pod", "C:\\Pod\\a", "C:\\pod\\a"}) {
+      EXPECT_EQ(index.entry_path(at(index, path)), path);
+    }
+    EXPECT_TRUE(index.upsert_path("C:\\Pod", FOLDER));
+    EXPECT_TRUE(index.upsert_path("C:\\Pod\\a", {.size = 1}));
+    index.remove_path("C:\\pod\\b");
+    EXPECT_THAT(sized_paths(index),
+                testing::IsSupersetOf({"C:\\Pod 0", "C:\\Pod\\a 1", "C:\\pod 0", "C:\\pod\\a 0"}));
+    EXPECT_EQ(index.live_entries(), 5u + others);
+
+    index.remove_path("C:\\pod");
+    EXPECT_TRUE(index.upsert_path("C:\\POD\\A", {.size = 2}));
+    EXPECT_EQ(index.entry_path(at(index, "c:\\pod\\a")), "C:\\Pod\\A");
+    EXPECT_EQ(index.entry(at(index, "C:\\Pod\\A")).size, 2u);
+    EXPECT_EQ(index.live_entries(), 3u + others);
+  }
+}
+
+TEST(Paths, ThatTheIndexHoldsInOtherCaseAloneAreChangedAsTheDiskListsThem) {
+  const std::string before = "C:\\Pod 0", inside = "C:\\Pod\\a 0";
+  const struct {
+    std::set<std::string> listed;
+    std::string_view upserted, removed;
+    Texts after;
+  } cases[] = {
+      // Where letter case matters: a new twin, a change inside one, one that left already.
+      {{"C:\\Pod", "C:\\pod"}, "C:\\pod", "", {before, inside, "C:\\pod 5"}},
+      {{"C:\\Pod", "C:\\pod"}, "C:\\pod\\a", "", {before, inside, "C:\\pod 0", "C:\\pod\\a 5"}},
+      {{"C:\\Pod"}, "", "C:\\pod", {before, inside}},
+      // Where it does not, or the disk says that Pod was respelt: one entry either way.
+      {{"C:\\Pod"}, "C:\\POD\\a", "", {before, "C:\\Pod\\a 5"}},
+      {{"C:\\pod"}, "C:\\pod", "", {"C:\\pod 5", "C:\\pod\\a 0"}},
+      {{}, "", "C:\\pod", {}},
+  };
+  for (const auto& [listed, upserted, removed, after] : cases) {
+    Index index = drive_with({"Pod\\a"});
+    const auto lists = [&](std::string_view path) { return listed.contains(std::string(path)); };
+    if (!upserted.empty()) index.upsert_path(upserted, {.size = 5, .is_dir = true}, lists);
+    if (!removed.empty()) index.remove_path(removed, lists);
+    EXPECT_EQ(sized_paths(index), after) << upserted << removed;
+  }
 }
 
 TEST(Names, AreCutAtACharacterAndAreAlwaysUtf8) {

@@ -28,7 +28,7 @@ class Volume {
   void upsert_path(const std::vector<std::string>& components, const EntryMeta& meta);
   // Whether `key` is `top` or lies below it.
   bool is_within(uint64_t key, uint64_t top) const;
-  // The children of `parent` with this name in any letter case.
+  // The children of `parent` of exactly this name, or else of it in other letter case.
   std::vector<uint64_t> children_named(uint64_t parent, const std::string& name) const;
 
   std::map<uint64_t, Record> records;

@@ -68,13 +68,16 @@ bool Volume::is_within(uint64_t key, uint64_t top) const {
 }
 
 std::vector<uint64_t> Volume::children_named(uint64_t parent, const std::string& name) const {
-  std::vector<uint64_t> keys;
+  std::vector<uint64_t> exact, other_case;
   for (const auto& [key, record] : records) {
-    if (record.parent_key == parent && util::fold_case(record.name) == util::fold_case(name)) {
-      keys.push_back(key);
+    if (record.parent_key != parent) continue;
+    if (record.name == name) {
+      exact.push_back(key);
+    } else if (util::fold_case(record.name) == util::fold_case(name)) {
+      other_case.push_back(key);
     }
   }
-  return keys;
+  return exact.empty() ? other_case : exact;
 }
 
 }  // namespace ruze::core::model

@@ -37,14 +37,10 @@ TEST(WatchBatch, SaysWhatIsNowAtEveryNotifiedPath) {
   temp.write(R"(Dir\sub\deep)");
   const Lines whole_dir = {"-Dir", "+Dir", R"(+Dir\sub)", R"(+Dir\sub\deep)"};
   const std::pair<std::vector<platform::Notification>, Lines> cases[] = {
-      {{{Added, "File"}, {Modified, "Dir"}, {Modified, "FILE"}}, {"+File", "+Dir"}},
+      {{{Added, "File"}, {Modified, "Dir"}, {Modified, "File"}}, {"+File", "+Dir"}},
       {{{Added, "gone"}, {Removed, "gone"}, {Modified, R"(File\x)"}}, {"-gone", R"(-File\x)"}},
       {{{Added, "Dir"}}, whole_dir},
-      {{{RenamedFrom, "DIR"}, {RenamedTo, "Dir"}}, whole_dir},
       {{{RenamedFrom, "Dir"}}, whole_dir},  // replaced, which the next span will tell
-      {{{RenamedFrom, "file"}, {RenamedTo, "File"}}, {"-File", "+File"}},
-      {{{Modified, R"(dir\sub)"}, {RenamedFrom, "dir"}, {RenamedTo, "Dir"}},
-       {R"(+Dir\sub)", "-Dir", "+Dir", R"(+Dir\sub)", R"(+Dir\sub\deep)"}},
       {{{Modified, std::string("not\0a name", 10)}}, {}},
   };
   watch::PendingSet pending;
@@ -55,9 +51,51 @@ TEST(WatchBatch, SaysWhatIsNowAtEveryNotifiedPath) {
   }
 }
 
+// Where letter case matters, `Twin` and `twin` are two files; where it does not, as under Wine,
+// they are one, and the spelling examined last is the one that the index keeps.
+TEST(WatchBatch, ExaminesEverySpellingOfAPathAndTheOneThatAppearedLastAtTheEnd) {
+  const TempDir temp;
+  temp.write("File");
+  temp.write(R"(Dir\sub\deep)");
+  temp.write("Twin");
+  temp.write("twin");
+  const bool case_matters = !platform::exists(temp / "FILE");
+  const auto then = [](Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const Lines whole_dir = {"-Dir", "+Dir", R"(+Dir\sub)", R"(+Dir\sub\deep)"};
+  const struct {
+    std::vector<platform::Notification> notifications;
+    Lines where_case_matters, elsewhere;
+  } cases[] = {
+      {{{Modified, "Twin"}, {Modified, "twin"}}, {"+Twin", "+twin"}, {"+Twin", "+twin"}},
+      {{{Modified, "FILE"}, {Modified, "File"}}, {"-FILE", "+File"}, {"+FILE", "+File"}},
+      {{{RenamedFrom, "file"}, {RenamedTo, "File"}},
+       {"-file", "+File"},
+       {"-file", "+file", "+File"}},
+      {{{RenamedFrom, "File"}, {RenamedTo, "FILE"}, {RenamedFrom, "FILE"}, {RenamedTo, "File"}},
+       {"-FILE", "-File", "+File"},
+       {"-FILE", "+FILE", "-File", "+File"}},
+      {{{Modified, R"(dir\sub)"}, {RenamedFrom, "dir"}, {RenamedTo, "Dir"}},
+       then({R"(-dir\sub)", "-dir"}, whole_dir),
+       then({R"(+dir\sub)", "-dir", "+dir", R"(+dir\sub)", R"(+dir\sub\deep)"}, whole_dir)},
+  };
+  watch::PendingSet pending;
+  for (auto [notifications, where_case_matters, elsewhere] : cases) {
+    for (auto& [action, path] : notifications) path = temp / path;
+    pending.fold({notifications});
+    EXPECT_EQ(describe(pending.take_batch(StopFlag()), temp),
+              case_matters ? where_case_matters : elsewhere);
+  }
+}
+
 TEST(Watch, KeepsAnIndexEqualToTheFolder) {
   const TempDir temp, outside;
-  for (const char* file : {"report", "grows", "goes", R"(Dir\old)"}) temp.write(file);
+  for (const char* file : {"report", "grows", "goes", R"(Dir\old)", R"(Pod\a)", R"(pod\b)"}) {
+    temp.write(file);
+  }
+  const bool case_matters = !platform::exists(temp / "REPORT");
   outside.write(R"(arrives\sub\new)");
   WatchedIndex watched(temp.path());
 
@@ -67,6 +105,11 @@ TEST(Watch, KeepsAnIndexEqualToTheFolder) {
   ok(platform::rename(temp / "report", temp / "REPORT"));
   ok(platform::rename(temp / "Dir", outside / "left"));
   ok(platform::rename(outside / "arrives", temp / "Dir"));
+  // Into two folders where letter case matters, else into one.
+  temp.write(R"(Pod\a)", "12");
+  temp.write(R"(pod\b)", "123");
+  temp.write(R"(pod\c)");
+  if (case_matters) temp.write("Report");
   watched.expect_to_catch_up();
 }
 
@@ -156,11 +199,20 @@ TEST_F(ScriptedWatch, AMissingRootIsWarnedOfOnceAndTriedUntilItReturns) {
   EXPECT_EQ(signals, 1);
 }
 
-TEST_F(ScriptedWatch, ARefusedRequestIsWarnedOfEveryTime) {
+// As on a file system without change notification: one walk, and none more while it stays so.
+TEST_F(ScriptedWatch, ARefusedRequestIsWarnedOfEveryTimeAndLosesNothingUntilOneIsTaken) {
   refuses_requests = true;
   start();
-  ASSERT_TRUE(time_passes_until([&] { return log.lines().size() >= 2; }));
+  ASSERT_TRUE(time_passes_until([&] { return attempts >= 5; }));
+  EXPECT_FALSE(batches.try_receive());
   EXPECT_THAT(log.lines(), testing::Each(warning("refused")));
+  EXPECT_GE(log.lines().size(), 4u);
+
+  refuses_requests = false;
+  EXPECT_THAT(next_batch(), ElementsAre("overflow"));
+  answers.send(Notifications{{{Removed, "a"}}});
+  EXPECT_THAT(next_batch(), ElementsAre("-a"));
+  EXPECT_EQ(signals, 1);
 }
 
 TEST_F(ScriptedWatch, AStopDropsTheOpenSpan) {

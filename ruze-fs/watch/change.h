@@ -25,7 +25,8 @@ struct FsChange {
   bool operator==(const FsChange&) const = default;
 };
 
-// True when an entry was upserted. `Overflow` changes nothing.
+// True when an entry was upserted. `Overflow` changes nothing. Where the index holds a name in
+// other letter case only, the disk is asked whether that is another file or the same one.
 bool apply(core::Index& index, const FsChange& change);
 
 }  // namespace ruze::fs

@@ -36,9 +36,10 @@ Result<> watch_once(const std::string& root, bool reopen, Channel<WatchEvent>& e
     events.send({.started = true});
     return fail(watch.error());
   }
-  // Either news starts a walk, which must not begin before the system is listening.
+  // Either news starts a walk, which must not begin before the system is listening. A refused
+  // request has lost nothing new: walking again then would only walk every 2 s while it stays so.
   const Result<> requested = (*watch)->request(stop);
-  events.send({.notifications = {.lost = reopen}, .started = !reopen});
+  events.send({.notifications = {.lost = reopen && requested}, .started = !reopen});
   return requested ? relay(**watch, root, events, stop) : requested;
 }
 

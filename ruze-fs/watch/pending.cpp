@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ruze-base/log.h"
-#include "ruze-base/unicode.h"
 #include "ruze-fs/entry_meta.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/os_error.h"
@@ -66,22 +65,14 @@ void PendingSet::fold(platform::Notifications notifications) {
 
 void PendingSet::fold(platform::Notification notification) {
   auto& [action, path] = notification;
-  const auto [position, is_new] = positions_.try_emplace(to_lower(path), paths_.size());
-  PendingPath& pending = is_new ? paths_.emplace_back(path) : paths_[position->second];
+  const auto [position, is_new] = positions_.try_emplace(path, paths_.size());
+  PendingPath& pending = is_new ? paths_.emplace_back(std::move(path), false, false, turns_++)
+                                : paths_[position->second];
   if (action == Removed || action == RenamedFrom) pending.vanished = true;
   if (action == Added || action == RenamedTo) {
     pending.appeared = true;
-    if (pending.path != path) respell(pending, std::move(path));
+    if (!is_new) pending.turn = turns_++;
   }
-}
-
-// The paths below follow: where letter case matters, they would seem to be gone.
-void PendingSet::respell(PendingPath& renamed, std::string spelling) {
-  const std::string old_folder = renamed.path + '\\';
-  for (PendingPath& other : paths_) {
-    if (other.path.starts_with(old_folder)) other.path.replace(0, old_folder.size() - 1, spelling);
-  }
-  renamed.path = std::move(spelling);
 }
 
 std::vector<FsChange> PendingSet::take_batch(const StopFlag& stop) {
@@ -89,6 +80,7 @@ std::vector<FsChange> PendingSet::take_batch(const StopFlag& stop) {
   batch.reserve(paths_.size() + 1);
   if (std::exchange(overflow_, false)) batch.push_back({Kind::Overflow});
   positions_.clear();
+  std::ranges::sort(paths_, {}, &PendingPath::turn);
   for (const PendingPath& pending : std::exchange(paths_, {})) {
     if (stop.requested()) break;
     push_changes(batch, pending, stop);

@@ -1,5 +1,8 @@
 // The notifications of one span, folded by path, and the batch that they become. A notification
 // only says where to look: what counts is what is found there. One thread at a time.
+//
+// Paths that differ in letter case alone stay apart, since they may be two files. Where they are
+// one, each spelling is examined, the one that appeared last at the end, so its spelling stands.
 #pragma once
 
 #include <string>
@@ -16,6 +19,7 @@ struct PendingPath {
   std::string path;
   bool appeared = false;  // something was created or moved here
   bool vanished = false;  // something was deleted or moved away from here
+  uint64_t turn = 0;      // of its first notification, or of its latest appearance
 };
 
 class PendingSet {
@@ -28,10 +32,10 @@ class PendingSet {
 
  private:
   void fold(platform::Notification notification);
-  void respell(PendingPath& renamed, std::string spelling);
 
   std::vector<PendingPath> paths_;                     // in the order of their first notification
-  std::unordered_map<std::string, size_t> positions_;  // by the path in lower case
+  std::unordered_map<std::string, size_t> positions_;  // by the path
+  uint64_t turns_ = 0;
   bool overflow_ = false;
 };
 
