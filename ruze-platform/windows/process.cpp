@@ -3,6 +3,7 @@
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/windows/handle.h"
+#include "ruze-platform/windows/wait.h"
 #include "ruze-platform/windows/wide.h"
 
 namespace ruze::platform {
@@ -70,13 +71,24 @@ void Process::kill() { TerminateProcess(native_->handle.get(), 1); }
 
 Result<> make_executable(std::string_view /*path*/) { return {}; }
 
-Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout) {
-  const Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-  if (!process && GetLastError() == ERROR_INVALID_PARAMETER) return true;
-  if (!process) return fail(last_os_error());
-  const DWORD outcome = WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count()));
-  if (outcome == WAIT_FAILED) return fail(last_os_error());
-  return outcome == WAIT_OBJECT_0;
+struct HeldProcess::Native {
+  Handle handle;  // none: it had ended
+};
+
+HeldProcess::HeldProcess(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+HeldProcess::HeldProcess(HeldProcess&&) noexcept = default;
+HeldProcess& HeldProcess::operator=(HeldProcess&&) noexcept = default;
+HeldProcess::~HeldProcess() = default;
+
+Result<HeldProcess> HeldProcess::open(ProcessId id) {
+  Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!process && GetLastError() != ERROR_INVALID_PARAMETER) return fail(last_os_error());
+  return HeldProcess(std::make_unique<Native>(std::move(process)));
+}
+
+Result<bool> HeldProcess::wait_for_end(std::chrono::milliseconds timeout) {
+  if (!native_->handle) return true;
+  return wait_for_signal(native_->handle.get(), timeout);
 }
 
 ProcessId current_process_id() { return GetCurrentProcessId(); }
