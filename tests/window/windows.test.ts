@@ -130,7 +130,7 @@ test.runIf(onWindows)(
 );
 
 test.runIf(onWindows)(
-  "one instance: a second start brings the window back, the hotkey hides it, a restarted one waits",
+  "one instance: a second start brings its window back, not a namesake, the hotkey hides it, a restarted one waits",
   async ({ machine }) => {
     // Wine sees a key press only while one of its windows has the focus, which takes a window
     // manager: a display of its own.
@@ -143,6 +143,17 @@ test.runIf(onWindows)(
         transcript(machine).filter((line) => line.startsWith("environment"));
       const afterClosing = () => linesAfter(transcript(machine), "closing the window");
       await until("the window closed to the tray", () => afterClosing().includes("visible off"));
+
+      // A folder of the same name open in Explorer has a window of the same title, on top. Wine's
+      // Explorer finds no folder in a profile without a desktop.
+      machine.mkdir("C:\\KRV Duvoro");
+      machine.mkdir(`${machine.settingsFolder.split("\\AppData\\")[0]}\\Desktop`);
+      await machine.spawn("C:\\windows\\explorer.exe", ["C:\\KRV Duvoro"], display.env());
+      await until("the folder's window", async () =>
+        (await display.x("xdotool", "search", "--class", "explorer", "getwindowname", "%@"))
+          .split("\n")
+          .includes("KRV Duvoro"),
+      );
 
       const second = await machine.spawn(PROGRAM, [], display.env());
       expect((await second.exited).code).toBe(0);
