@@ -43,6 +43,31 @@ test("--version is printed wherever it stands, and wins over the update", async 
   expect(machine.log()).toBe("");
 });
 
+test.runIf(onWindows).for([
+  { option: "--version", lines: ["0.2.0"], code: 0 },
+  {
+    option: "--check-update-and-apply",
+    lines: ["KRV Duvoro 0.2.0 - feed C:\\feed", "error: not installed"],
+    code: 1,
+  },
+])(
+  "typed in a console, $option writes there, and into a redirection instead of it",
+  async ({ option, lines, code }, { machine }) => {
+    // A console window gives a program with a window no streams: it has to find the console.
+    machine.env.KRVDUVORO_FEED = "C:\\feed";
+    const program = machine.wine?.programPath("krv-duvoro") ?? "";
+    const typed = await machine.spawn("console-parent", [program, option]);
+    expect((await typed.exited).stdout).toBe([...lines, `exit ${code}`, ""].join("\n"));
+
+    const redirected = await machine.spawn("console-parent", [program, option], {
+      DUVORO_REDIRECT: "C:\\out.txt",
+    });
+    expect((await redirected.exited).stdout).toBe(`exit ${code}\n`);
+    expect(machine.read("C:\\out.txt")).toBe([...lines, ""].join("\n"));
+    expect(machine.log()).toBe("");
+  },
+);
+
 test.runIf(onWindows)("the program stands alone, without a console, with its resources", () => {
   const image = fs.readFileSync(join(binFolder, "krv-duvoro.exe"));
   const header = image.readUInt32LE(0x3c);
