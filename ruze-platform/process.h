@@ -43,8 +43,26 @@ class Process {
 // Lets a file be started as a program. Windows goes by the name alone.
 Result<> make_executable(std::string_view path);
 
-// Whether the process ended in time. One that does not exist has ended.
-Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout);
+// Another process, held from the moment it is opened: its end is seen even once the system has
+// given its id to a new process. Windows keeps the id for as long as it is held.
+class HeldProcess {
+ public:
+  // One that does not exist is held as ended.
+  static Result<HeldProcess> open(ProcessId id);
+
+  HeldProcess(HeldProcess&&) noexcept;
+  HeldProcess& operator=(HeldProcess&&) noexcept;
+  ~HeldProcess();
+
+  // Whether it ended in time.
+  Result<bool> wait_for_end(std::chrono::milliseconds timeout);
+
+ private:
+  struct Native;
+  explicit HeldProcess(std::unique_ptr<Native> native);
+
+  std::unique_ptr<Native> native_;
+};
 
 ProcessId current_process_id();
 Result<std::string> current_executable();

@@ -7,7 +7,7 @@ namespace ruze::app {
 desktop::AppContext build_app_context() {
   return {
       .title = PRODUCT_NAME,
-      .package_name = "krv-duvoro",
+      .package_name = PACKAGE_NAME,
       .size = {1280, 800},
       .minimum_size = {900, 560},
       .icon_png = page::icon_png(),

@@ -6,6 +6,7 @@
 namespace ruze::app {
 
 inline constexpr std::string_view PRODUCT_NAME = "KRV Duvoro";
+inline constexpr std::string_view PACKAGE_NAME = "krv-duvoro";
 
 // Everything in it is compiled into the program.
 desktop::AppContext build_app_context();

@@ -117,7 +117,7 @@ void app_setup(const std::shared_ptr<AppState>& state,
 [[noreturn]] void run_program(bool restarted) {
   const Result<Claim> claim = acquire_single_instance(restarted);
   if (claim && *claim == Claim::Busy) {
-    desktop::activate_running_instance(PRODUCT_NAME);
+    desktop::activate_running_instance(PACKAGE_NAME, PRODUCT_NAME);
     exit_process(0);
   }
 

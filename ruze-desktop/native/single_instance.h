@@ -15,7 +15,9 @@ enum class Instance {
 // One try at being the instance called `name`. The error says why that cannot be found out.
 Result<Instance> claim_instance(std::string_view name);
 
-// Brings the window of the instance that made `claim_instance` answer `Busy` to the front.
-void activate_running_instance(std::string_view window_title);
+// Brings the window of the instance that made `claim_instance` answer `Busy` to the front: the main
+// window of the application context with this package name and title. A title alone is not enough,
+// as a folder of that name open in Explorer has it too.
+void activate_running_instance(std::string_view package_name, std::string_view window_title);
 
 }  // namespace ruze::desktop

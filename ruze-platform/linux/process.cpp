@@ -113,11 +113,25 @@ Result<> make_executable(std::string_view path) {
   return {};
 }
 
-Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout) {
-  const Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, id, 0)));
-  if (!process && errno == ESRCH) return true;
-  if (!process) return fail(last_os_error());
-  pollfd ended{.fd = process.get(), .events = POLLIN};
+// A pidfd names the process itself, not its id, which may pass to another once it has been reaped.
+struct HeldProcess::Native {
+  Descriptor process;  // none: it had ended
+};
+
+HeldProcess::HeldProcess(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+HeldProcess::HeldProcess(HeldProcess&&) noexcept = default;
+HeldProcess& HeldProcess::operator=(HeldProcess&&) noexcept = default;
+HeldProcess::~HeldProcess() = default;
+
+Result<HeldProcess> HeldProcess::open(ProcessId id) {
+  Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, id, 0)));
+  if (!process && errno != ESRCH) return fail(last_os_error());
+  return HeldProcess(std::make_unique<Native>(std::move(process)));
+}
+
+Result<bool> HeldProcess::wait_for_end(std::chrono::milliseconds timeout) {
+  if (!native_->process) return true;
+  pollfd ended{.fd = native_->process.get(), .events = POLLIN};
   const int ready = TEMP_FAILURE_RETRY(poll(&ended, 1, static_cast<int>(timeout.count())));
   if (ready < 0) return fail(last_os_error());
   return ready > 0;

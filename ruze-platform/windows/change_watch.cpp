@@ -5,6 +5,7 @@
 
 #include "ruze-base/utf.h"
 #include "ruze-platform/windows/file_handle.h"
+#include "ruze-platform/windows/wait.h"
 
 namespace ruze::platform {
 namespace {
@@ -52,7 +53,7 @@ class DirectoryChanges : public ChangeWatch {
   }
 
   Result<Notifications> wait(std::chrono::milliseconds timeout) override {
-    if (WaitForSingleObject(event_.get(), timeout.count()) != WAIT_OBJECT_0) return {};
+    if (!TRY(wait_for_signal(event_.get(), timeout))) return {};
     requested_ = false;
     DWORD size = 0;
     const BOOL answered = GetOverlappedResult(folder_.get(), &overlapped_, &size, FALSE);

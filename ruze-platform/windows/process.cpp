@@ -1,8 +1,11 @@
 #include "ruze-platform/process.h"
 
+#include <cstdio>
+
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/windows/handle.h"
+#include "ruze-platform/windows/wait.h"
 #include "ruze-platform/windows/wide.h"
 
 namespace ruze::platform {
@@ -20,9 +23,22 @@ std::string quoted(std::string_view argument) {
   return out.append(backslashes, '\\') + '"';
 }
 
-HANDLE standard_output() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return output == INVALID_HANDLE_VALUE ? nullptr : output;
+HANDLE standard_handle(DWORD stream) {
+  const HANDLE handle = GetStdHandle(stream);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+HANDLE standard_output() { return standard_handle(STD_OUTPUT_HANDLE); }
+
+// The stream, for Windows and for the C library, now writes to the console that we are attached to.
+void write_to_console(DWORD stream, FILE* library_stream) {
+  const HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  SetStdHandle(stream, console);
+  // The library took its streams from Windows as the process started, when there were none.
+  (void)std::freopen("CONOUT$", "w", library_stream);
 }
 
 }  // namespace
@@ -70,13 +86,24 @@ void Process::kill() { TerminateProcess(native_->handle.get(), 1); }
 
 Result<> make_executable(std::string_view /*path*/) { return {}; }
 
-Result<bool> wait_for_process(ProcessId id, std::chrono::milliseconds timeout) {
-  const Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-  if (!process && GetLastError() == ERROR_INVALID_PARAMETER) return true;
-  if (!process) return fail(last_os_error());
-  const DWORD outcome = WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count()));
-  if (outcome == WAIT_FAILED) return fail(last_os_error());
-  return outcome == WAIT_OBJECT_0;
+struct HeldProcess::Native {
+  Handle handle;  // none: it had ended
+};
+
+HeldProcess::HeldProcess(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+HeldProcess::HeldProcess(HeldProcess&&) noexcept = default;
+HeldProcess& HeldProcess::operator=(HeldProcess&&) noexcept = default;
+HeldProcess::~HeldProcess() = default;
+
+Result<HeldProcess> HeldProcess::open(ProcessId id) {
+  Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!process && GetLastError() != ERROR_INVALID_PARAMETER) return fail(last_os_error());
+  return HeldProcess(std::make_unique<Native>(std::move(process)));
+}
+
+Result<bool> HeldProcess::wait_for_end(std::chrono::milliseconds timeout) {
+  if (!native_->handle) return true;
+  return wait_for_signal(native_->handle.get(), timeout);
 }
 
 ProcessId current_process_id() { return GetCurrentProcessId(); }
@@ -102,8 +129,16 @@ bool is_elevated() {
          elevation.TokenIsElevated != 0;
 }
 
+// A console window starts a program with a window of its own without standard streams, and
+// attaching to its console need not give them: Wine, for one, attaches such a program as it starts,
+// and attaching again fails. So a stream without a handle is opened on the console, when there is
+// one; a stream that was redirected keeps its file or pipe.
 void attach_parent_console() {
-  if (!standard_output()) AttachConsole(ATTACH_PARENT_PROCESS);
+  if (standard_output()) return;
+  const bool errors_redirected = standard_handle(STD_ERROR_HANDLE) != nullptr;
+  AttachConsole(ATTACH_PARENT_PROCESS);
+  write_to_console(STD_OUTPUT_HANDLE, stdout);
+  if (!errors_redirected) write_to_console(STD_ERROR_HANDLE, stderr);
 }
 
 void write_standard_output(std::string_view text) {

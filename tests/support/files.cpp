@@ -8,6 +8,7 @@
 #include "ruze-platform/file.h"
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
+#include "ruze-platform/process.h"
 #include "tests/support/expect.h"
 
 namespace ruze::test {
@@ -54,6 +55,12 @@ std::string source_path(std::string_view relative) {
   std::string path = platform::environment_variable("DUVORO_SOURCE").value_or(".");
   for (const std::string_view name : split(relative, '/')) path = platform::join_path(path, name);
   return path;
+}
+
+std::string this_program() {
+  const std::string path = ok(platform::current_executable());
+  // Wine leaves out the start of the path of a program that lies on none of its drives.
+  return path.starts_with(R"(unix\)") ? R"(\\?\)" + path : path;
 }
 
 }  // namespace ruze::test

@@ -30,6 +30,9 @@ class TempDir {
   std::string path_;
 };
 
+// The running test program, for starting a second process of it.
+std::string this_program();
+
 // The path of a file in the checkout, given with slashes: "ruze-content/tests/fixtures/a.pdf".
 std::string source_path(std::string_view relative);
 

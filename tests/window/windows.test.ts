@@ -43,6 +43,31 @@ test("--version is printed wherever it stands, and wins over the update", async 
   expect(machine.log()).toBe("");
 });
 
+test.runIf(onWindows).for([
+  { option: "--version", lines: ["0.2.0"], code: 0 },
+  {
+    option: "--check-update-and-apply",
+    lines: ["KRV Duvoro 0.2.0 - feed C:\\feed", "error: not installed"],
+    code: 1,
+  },
+])(
+  "typed in a console, $option writes there, and into a redirection instead of it",
+  async ({ option, lines, code }, { machine }) => {
+    // A console window gives a program with a window no streams: it has to find the console.
+    machine.env.KRVDUVORO_FEED = "C:\\feed";
+    const program = machine.wine?.programPath("krv-duvoro") ?? "";
+    const typed = await machine.spawn("console-parent", [program, option]);
+    expect((await typed.exited).stdout).toBe([...lines, `exit ${code}`, ""].join("\n"));
+
+    const redirected = await machine.spawn("console-parent", [program, option], {
+      DUVORO_REDIRECT: "C:\\out.txt",
+    });
+    expect((await redirected.exited).stdout).toBe(`exit ${code}\n`);
+    expect(machine.read("C:\\out.txt")).toBe([...lines, ""].join("\n"));
+    expect(machine.log()).toBe("");
+  },
+);
+
 test.runIf(onWindows)("the program stands alone, without a console, with its resources", () => {
   const image = fs.readFileSync(join(binFolder, "krv-duvoro.exe"));
   const header = image.readUInt32LE(0x3c);
@@ -130,7 +155,7 @@ test.runIf(onWindows)(
 );
 
 test.runIf(onWindows)(
-  "one instance: a second start brings the window back, the hotkey hides it, a restarted one waits",
+  "one instance: a second start brings its window back, not a namesake, the hotkey hides it, a restarted one waits",
   async ({ machine }) => {
     // Wine sees a key press only while one of its windows has the focus, which takes a window
     // manager: a display of its own.
@@ -143,6 +168,17 @@ test.runIf(onWindows)(
         transcript(machine).filter((line) => line.startsWith("environment"));
       const afterClosing = () => linesAfter(transcript(machine), "closing the window");
       await until("the window closed to the tray", () => afterClosing().includes("visible off"));
+
+      // A folder of the same name open in Explorer has a window of the same title, on top. Wine's
+      // Explorer finds no folder in a profile without a desktop.
+      machine.mkdir("C:\\KRV Duvoro");
+      machine.mkdir(`${machine.settingsFolder.split("\\AppData\\")[0]}\\Desktop`);
+      await machine.spawn("C:\\windows\\explorer.exe", ["C:\\KRV Duvoro"], display.env());
+      await until("the folder's window", async () =>
+        (await display.x("xdotool", "search", "--class", "explorer", "getwindowname", "%@"))
+          .split("\n")
+          .includes("KRV Duvoro"),
+      );
 
       const second = await machine.spawn(PROGRAM, [], display.env());
       expect((await second.exited).code).toBe(0);

@@ -24,8 +24,9 @@ constexpr auto EXIT_TIMEOUT = 30min;
 
 Result<> await_ready(const Installation& installation, platform::Process& updater) {
   constexpr auto STEP = 20ms;
+  platform::HeldProcess running = TRY(platform::HeldProcess::open(updater.id()));
   for (auto waited = 0ms; waited < START_TIMEOUT; waited += STEP) {
-    if (TRY(platform::wait_for_process(updater.id(), STEP))) {
+    if (TRY(running.wait_for_end(STEP))) {
       return fail("it ended with code {}", TRY(updater.wait()));
     }
     if (platform::exists(installation.ready_sign())) return {};
@@ -33,13 +34,15 @@ Result<> await_ready(const Installation& installation, platform::Process& update
   return fail("it does not answer");
 }
 
-// Gives the lock once the program has ended.
-Result<platform::FileLock> take_over(const Installation& installation, ProcessId program) {
+// Gives the lock once the program has ended. The program is held before it hears that we are
+// ready: it may end at once then, as on the command line, and its id pass to another process.
+Result<platform::FileLock> take_over(const Installation& installation, ProcessId program_id) {
+  platform::HeldProcess program = TRY(platform::HeldProcess::open(program_id));
   platform::FileLock lock = TRY(installation.lock());
   if (!is_staged(installation)) return fail("no release is staged");
   (void)platform::remove_file(installation.last_error());
   TRY(platform::write_file(installation.ready_sign(), ""));
-  if (!TRY(platform::wait_for_process(program, EXIT_TIMEOUT))) {
+  if (!TRY(program.wait_for_end(EXIT_TIMEOUT))) {
     return fail("the program did not end");
   }
   return lock;

@@ -4,6 +4,7 @@
 #include "ruze-platform/environment.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/process.h"
+#include "tests/support/files.h"
 #include "tests/support/scoped_variable.h"
 
 namespace ruze::content::indexer {
@@ -44,15 +45,10 @@ bool is_writing_again(const TestDatabase& database, platform::ProcessId id) {
   return test::error_of(connection.execute("BEGIN IMMEDIATE; ROLLBACK")) == "database is locked";
 }
 
-// Wine leaves out the start of the path of a program that lies on none of its drives.
-std::string this_program() {
-  const std::string path = ok(platform::current_executable());
-  return path.starts_with(R"(unix\)") ? R"(\\?\)" + path : path;
-}
-
 void kill_while_writing(const TestDatabase& database) {
   const test::ScopedVariable folder(VICTIM_FOLDER, database.dir.path());
-  auto victim = ok(platform::Process::spawn(this_program(), {"--gtest_filter=ContentKilled.*"}));
+  auto victim =
+      ok(platform::Process::spawn(test::this_program(), {"--gtest_filter=ContentKilled.*"}));
   EXPECT_TRUE(eventually([&] { return is_writing_again(database, victim.id()); }));
   victim.kill();
   EXPECT_NE(ok(victim.wait()), 0);

@@ -46,7 +46,8 @@ Result<Instance> claim_instance(std::string_view name) {
   return Instance::Owned;
 }
 
-void activate_running_instance(std::string_view /*window_title*/) {
+void activate_running_instance(std::string_view /*package_name*/,
+                               std::string_view /*window_title*/) {
   std::ignore = write(instance_pipe.get(), "!", 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ruze-base/panic.h"
 #include "ruze-platform/os_error.h"
+#include "ruze-platform/windows/wide.h"
 
 namespace ruze::desktop {
 
@@ -17,6 +18,10 @@ HICON program_icon(int size_metric) {
   const int size = GetSystemMetrics(size_metric);
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(FIRST_ICON),
                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+std::wstring main_window_class(std::string_view package_name) {
+  return platform::to_wide(package_name);
 }
 
 MessageWindow::~MessageWindow() {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ruze-base/result.h"
 
@@ -15,6 +16,9 @@ void dispatch_next_message();
 
 // The icon resource of the program, at the size that a metric such as SM_CXICON gives.
 HICON program_icon(int size_metric);
+
+// The class of the main window, by which another instance finds it.
+std::wstring main_window_class(std::string_view package_name);
 
 // Owns a top-level window, which starts hidden, and hands its messages to `on_message`.
 class MessageWindow {

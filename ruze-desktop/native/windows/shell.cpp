@@ -63,7 +63,11 @@ class WindowsShell : public Shell {
   void start_file_manager(std::string_view item) override {
     // NTFS allows a quote in a name, and with one the rest of the name would be read as options.
     if (item.contains('"')) return;
-    (void)execute("open", "explorer.exe", fmt::format("/select,\"{}\"", item));
+    // A bare name is looked for in the program's own folder and the working folder first.
+    const auto windows = platform::read_wide_text(GetWindowsDirectoryW);
+    if (!windows) return;
+    const std::string explorer = platform::join_path(platform::from_wide(*windows), "explorer.exe");
+    (void)execute("open", explorer, fmt::format("/select,\"{}\"", item));
   }
 
   bool open_properties_dialog(std::string_view path) override {

@@ -1,5 +1,6 @@
 #include "ruze-desktop/native/single_instance.h"
 
+#include "ruze-desktop/native/windows/messages.h"
 #include "ruze-platform/windows/handle.h"
 #include "ruze-platform/windows/wide.h"
 
@@ -19,8 +20,9 @@ Result<Instance> claim_instance(std::string_view name) {
   return Instance::Owned;
 }
 
-void activate_running_instance(std::string_view window_title) {
-  HWND window = FindWindowW(nullptr, platform::to_wide(window_title).c_str());
+void activate_running_instance(std::string_view package_name, std::string_view window_title) {
+  HWND window =
+      FindWindowW(main_window_class(package_name).c_str(), platform::to_wide(window_title).c_str());
   if (!window) return;
   ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(window);

@@ -61,7 +61,7 @@ class MainWindow : public Window, private MessageWindow {
 
   Result<> open(const AppContext& context, std::string_view profile_folder) {
     TRY(webview_.start_runtime(profile_folder));
-    TRY(create_window(platform::to_wide(context.package_name), platform::to_wide(context.title),
+    TRY(create_window(main_window_class(context.package_name), platform::to_wide(context.title),
                       STYLE));
     centre(window(), context.size);
     follow_colour_theme(window());

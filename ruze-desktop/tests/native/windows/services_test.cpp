@@ -72,5 +72,17 @@ TEST(WindowsShell, OpensAFileWithItsProgramInItsOwnFolder) {
             "cannot open " + missing + " (error 2)");
 }
 
+TEST(WindowsShell, StartsTheExplorerOfTheWindowsFolderOnTheItemsFolder) {
+  const test::TempDir dir;
+  const std::string item = dir.write(R"(Vardas ąžuolas\a.txt)");
+  enter_shell(nullptr)->start_file_manager(item);
+  HWND window = nullptr;
+  EXPECT_TRUE(test::eventually([&] {
+    window = FindWindowW(nullptr, L"Vardas ąžuolas");
+    return window != nullptr;
+  }));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
 }  // namespace
 }  // namespace ruze::desktop
