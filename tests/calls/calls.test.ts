@@ -58,8 +58,12 @@ test("every malformed call gets its error and exactly one answer", async ({ mach
   const reply = await host.search("size:>>");
   expect(reply).toMatchObject({ total: 0, error: expect.stringMatching(/\S/) });
 
-  // Lines that are no call at all are answered too, without an id where they have none.
-  for (const line of ["not json", "[1]", '{"id":77}', '{"id":78,"command":5}']) host.sendLine(line);
+  // Lines that are no call at all are answered too, without an id where they have none. Their ids
+  // come from the client, so that no call of its own, however many the wait for the index took,
+  // shares one.
+  const [noCommand, numberCommand] = [host.freshId(), host.freshId()];
+  const lines = ["not json", "[1]", `{"id":${noCommand}}`, `{"id":${numberCommand},"command":5}`];
+  for (const line of lines) host.sendLine(line);
   expect(await host.call("get_version")).toBe("0.2.0");
   expect(await host.paths("a.txt")).toEqual(["D:\\a.txt"]);
   await host.close();
@@ -70,8 +74,9 @@ test("every malformed call gets its error and exactly one answer", async ({ mach
     ids.filter((id) => id !== null).length,
   );
   expect(answers.filter((line) => line.id === null)).toHaveLength(2);
-  expect(answers.find((line) => line.id === 77)?.error).toBe("invalid request: no command");
-  expect(answers.find((line) => line.id === 78)?.error).toBe("invalid request: no command");
+  for (const id of [noCommand, numberCommand]) {
+    expect(answers.find((line) => line.id === id)?.error).toBe("invalid request: no command");
+  }
   // Nothing refused reached the desktop, and no web address was opened but a web address.
   expect(host.desktopActions()).toEqual([]);
 });

@@ -61,13 +61,18 @@ export class Headless {
   /** The command's result. Rejects with an `Error` that holds the command's error text. */
   call<T = any>(command: string, args: unknown = {}): Promise<T> {
     if (!this.program.running) return Promise.reject(new Error(this.endMessage()));
-    const id = this.nextId++;
+    const id = this.freshId();
     return new Promise((resolve, reject) => {
       this.waiting.set(id, ({ result, error }) =>
         error === undefined ? resolve(result as T) : reject(new Error(error)),
       );
       this.sendLine(JSON.stringify({ id, command, args }));
     });
+  }
+
+  /** An id that no call of this client carries, for a request written by hand. */
+  freshId(): number {
+    return this.nextId++;
   }
 
   sendLine(text: string): void {
