@@ -28,7 +28,7 @@ std::optional<std::array<unsigned char, Size>> from_hex(std::string_view digits)
 
 bool is_signed_by(std::string_view message, std::string_view signature,
                   std::string_view public_key) {
-  // Once per process, from any thread; fails only when the system gives no randomness at all.
+  // Does its work once, whichever thread comes first.
   if (sodium_init() < 0) return false;
   const auto key = from_hex<crypto_sign_PUBLICKEYBYTES>(public_key);
   const auto bytes = from_hex<crypto_sign_BYTES>(signature);

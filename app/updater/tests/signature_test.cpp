@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "app/updater/client/staging.h"
 #include "app/updater/tests/site.h"
 #include "ruze-content/tests/deflate.h"
