@@ -67,7 +67,7 @@ fetch_sources() {
   # security archive may lack some of its files. A newer version wins wherever it is.
   # shellcheck disable=SC2016
   apt-get indextargets --no-release-info --format 'deb-src $(REPO_URI) $(RELEASE) main' \
-    'Created-By: Packages' | grep -E ' bookworm(-updates|-security)? main$' | sort -ur \
+    'Created-By: Packages' | grep -E ' bookworm(-updates|-security)? main$' | LC_ALL=C sort -ur \
     >"$apt/sources.list" || die "no Debian 12 package source is configured"
   local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
