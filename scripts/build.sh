@@ -2,6 +2,9 @@
 
 # Lets checkouts in different folders share compiled objects.
 export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=1
+# The private key that releases are signed with unless DUVORO_SIGNING_KEY names another, made on
+# first use: scripts/release_key.py.
+export DUVORO_DEVELOPMENT_KEY=$CACHE/development-release-key.pem
 
 # configure PRESET
 configure() {
@@ -14,8 +17,11 @@ configure() {
     fuzz) need_packages "${CLANG_PACKAGES[@]}" && need_libraries linux ;;
     *) need_libraries linux ;;
   esac
-  if [ ! -e "build/$preset/build.ninja" ] || ! grep -qF "$THIRD_PARTY" "build/$preset/CMakeCache.txt"; then
-    quietly cmake --preset "$preset" --fresh
+  local development_key cache=build/$preset/CMakeCache.txt
+  development_key=$(scripts/release_key.py public --development)
+  if [ ! -e "build/$preset/build.ninja" ] || ! grep -qF "$THIRD_PARTY" "$cache" ||
+    [ "$DUVORO_DEVELOPMENT_KEY" -nt "$cache" ]; then
+    quietly cmake --preset "$preset" --fresh -DDUVORO_DEVELOPMENT_KEY="$development_key"
   fi
 }
 
@@ -45,8 +51,14 @@ command_run() {
 
 # command_package [FILE...]: the files go beside the Windows program, as WebView2Loader.dll must.
 command_package() {
-  local version
+  local version preset key
   command_build
+  key=$(scripts/release_key.py public)
+  for preset in linux windows; do
+    grep -qx "DUVORO_RELEASE_KEY:STRING=$key" "build/$preset/CMakeCache.txt" ||
+      die "the programs of build/$preset take releases of another key than the signing key:" \
+        "configure them with -DDUVORO_RELEASE_KEY=$key"
+  done
   version=$(build/linux/bin/krv-duvoro --version)
   rm -rf dist
   scripts/make-release.py linux "$version" build/linux/bin/krv-duvoro dist/linux

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Packs a built program as a release, and writes the update feed that lists it.
 
-The package is a ZIP archive: unpacked anywhere, it is an installed copy. The feed's folder can be
-served as it is. app/updater/client/formats.h describes the two JSON files.
+The package is a ZIP archive: unpacked anywhere, it is an installed copy. The feed lists it with
+its signature, by the key of release_key.py. The feed's folder can be served as it is.
+app/updater/client/formats.h describes the two JSON files.
 """
 
 import argparse
@@ -12,6 +13,8 @@ import re
 import stat
 import zipfile
 from pathlib import Path
+
+import release_key
 
 ROOT = Path(__file__).resolve().parent.parent
 PROGRAM_NAMES = {"linux": "krv-duvoro", "windows": "krv-duvoro.exe"}
@@ -24,6 +27,7 @@ LIBRARIES = {
     "windows": IN_BOTH
     | {
         "gcc-runtime": "gcc-mingw-w64-base",
+        "libsodium": "libsodium-dev",
         "mingw-w64": "mingw-w64-common",
         "onetbb": "libtbb-dev",
         "re2": "libre2-dev",
@@ -86,6 +90,7 @@ def main():
         "file": package.name,
         "size": len(packed),
         "sha256": hashlib.sha256(packed).hexdigest(),
+        "signature": release_key.sign(release_key.signing_key(), package),
         "notes": "",
     }
     (args.feed / "releases.json").write_bytes(to_json({"releases": [release]}))

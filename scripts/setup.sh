@@ -1,11 +1,13 @@
 # Installs the Debian and npm packages that a command needs, and only those that are missing.
 
 BUILD_PACKAGES=(
-  g++ cmake ninja-build ccache mold pkg-config python3 unicode-data
-  libfmt-dev nlohmann-json3-dev libtbb-dev libre2-dev zlib1g-dev libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxcb1-dev
+  g++ cmake ninja-build ccache mold pkg-config python3 unicode-data openssl
+  libfmt-dev nlohmann-json3-dev libtbb-dev libre2-dev zlib1g-dev libsodium-dev
+  libgtest-dev libgmock-dev libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxcb1-dev
 )
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev perl)
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev perl autoconf automake libtool
+)
 WINE_PACKAGES=(wine wine64 xvfb xauth)
 TEST_PACKAGES=(
   xvfb xauth chromium ntfs-3g attr fuse3 openssl unzip

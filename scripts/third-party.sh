@@ -34,8 +34,10 @@ build_windows_libraries() {
   local prefix=$1 cross=(--toolchain "$ROOT/cmake/mingw-w64.cmake")
   build_sqlite "$prefix" x86_64-w64-mingw32- &
   local sqlite=$!
-  fetch_sources onetbb re2 fmtlib
+  fetch_sources onetbb re2 fmtlib libsodium
   generate_re2_tables "$SCRATCH"/re2-*/
+  install_with_autotools "$SCRATCH"/libsodium-*/ "$prefix" --host=x86_64-w64-mingw32 \
+    CC=x86_64-w64-mingw32-gcc-posix
   install_with_cmake "$SCRATCH"/onetbb-*/ "$prefix" "${cross[@]}" "${TBB_OPTIONS[@]}"
   install_with_cmake "$SCRATCH"/re2-*/ "$prefix" "${cross[@]}" -DRE2_BUILD_TESTING=OFF
   install_with_cmake "$SCRATCH"/fmtlib-*/ "$prefix" "${cross[@]}" -DFMT_TEST=OFF -DFMT_DOC=OFF
@@ -61,9 +63,11 @@ build_sqlite() {
 fetch_sources() {
   local apt=$SCRATCH/apt
   mkdir -p "$apt/lists/partial" "$apt/cache" "$apt/none"
+  # The main archive first: where it holds the same version as the security archive, a mirror of the
+  # security archive may lack some of its files. A newer version wins wherever it is.
   # shellcheck disable=SC2016
   apt-get indextargets --no-release-info --format 'deb-src $(REPO_URI) $(RELEASE) main' \
-    'Created-By: Packages' | grep -E ' bookworm(-updates|-security)? main$' | sort -u \
+    'Created-By: Packages' | grep -E ' bookworm(-updates|-security)? main$' | LC_ALL=C sort -ur \
     >"$apt/sources.list" || die "no Debian 12 package source is configured"
   local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1)
@@ -78,6 +82,16 @@ generate_re2_tables() (
   python3 make_unicode_casefold.py >unicode_casefold.cc
   python3 make_unicode_groups.py >unicode_groups.cc
   perl make_perl_groups.pl >perl_groups.cc
+)
+
+# Debian's source of libsodium comes without its configure script.
+install_with_autotools() (
+  local source=$1 prefix=$2
+  shift 2
+  cd "$source"
+  quietly autoreconf -fi
+  quietly ./configure --prefix="$prefix" --disable-shared "$@"
+  quietly make -j"$(nproc)" install
 )
 
 install_with_cmake() {

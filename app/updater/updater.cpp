@@ -28,7 +28,7 @@ Result<UpdateClient> Updater::update_manager(std::chrono::milliseconds timeout) 
   const std::string executable = TRY(executable_);
   std::optional<Installation> installation = TRY(Installation::around(executable));
   if (!installation) return fail("{}", NOT_INSTALLED);
-  return UpdateClient(Source{feed_url(), timeout}, std::move(*installation));
+  return UpdateClient(Source{feed_url(), timeout}, std::move(*installation), release_key_);
 }
 
 UpdateInfo Updater::check() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/updater/client/client.h"
+#include "app/updater/release_key.h"
 #include "app/updater/update_info.h"
 #include "ruze-base/guarded.h"
 
@@ -29,7 +30,10 @@ class Updater {
   // The one of this process. Only tests make others.
   static Updater& instance();
 
-  explicit Updater(Result<std::string> executable) : executable_(std::move(executable)) {}
+  // Takes only releases signed by the holder of `release_key`.
+  explicit Updater(Result<std::string> executable,
+                   std::string_view release_key = built_in_release_key())
+      : executable_(std::move(executable)), release_key_(release_key) {}
 
   // A client for the feed that `feed_url` names now.
   Result<UpdateClient> update_manager(std::chrono::milliseconds timeout) const;
@@ -49,6 +53,7 @@ class Updater {
 
  private:
   const Result<std::string> executable_;
+  const std::string release_key_;
 };
 
 }  // namespace ruze::app::updater

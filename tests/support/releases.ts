@@ -1,5 +1,5 @@
-// Releases of the headless host, packed by scripts/make-release.py as ./dev package packs the
-// program, an installed copy unpacked from one, and feeds that offer them: a folder, and a web
+// Releases of the headless host, packed and signed by scripts/make-release.py as ./dev package packs
+// the program, an installed copy unpacked from one, and feeds that offer them: a folder, and a web
 // server on loopback with a certificate of its own.
 
 import { execFileSync } from "node:child_process";
@@ -30,7 +30,15 @@ export interface FeedEntry {
   file: string;
   size: number;
   sha256: string;
+  signature: string;
   notes: string;
+}
+
+/** A new private key of the machine's own, which no program trusts: the file's real path. */
+export function strangersKey(machine: Machine): string {
+  const key = join(machine.folder, "stranger.pem");
+  execFileSync("openssl", ["genpkey", "-algorithm", "ed25519", "-out", key]);
+  return key;
 }
 
 /** A folder of the machine that is a feed. */
@@ -45,21 +53,35 @@ export class Feed {
 
   /**
    * Packs the host as `version`, with a file that only this release has and one that each release
-   * has its own content of, and lists it alone.
+   * has its own content of, and lists it alone. It is signed with the key that ./dev package takes,
+   * or with the one in the file `signingKey`.
    */
-  publish(version: string): FeedEntry {
+  publish(version: string, signingKey?: string): FeedEntry {
     const made = join(this.machine.folder, `release-${version}`);
-    fs.mkdirSync(made);
+    fs.mkdirSync(made, { recursive: true });
     const news = join(made, `news-${version}.txt`);
     const changes = join(made, "changes.txt");
     fs.writeFileSync(news, `what is new in ${version}`);
     fs.writeFileSync(changes, version);
     const program = join(binFolder, fileOf(this.program));
     const folder = this.machine.native(this.folder);
-    execFileSync("python3", [
-      join(ROOT, "scripts/make-release.py"),
-      ...[SYSTEM, version, program, folder, news, changes, "--program-name", fileOf(this.program)],
-    ]);
+    execFileSync(
+      "python3",
+      [
+        join(ROOT, "scripts/make-release.py"),
+        ...[
+          SYSTEM,
+          version,
+          program,
+          folder,
+          news,
+          changes,
+          "--program-name",
+          fileOf(this.program),
+        ],
+      ],
+      { env: signingKey ? { ...process.env, DUVORO_SIGNING_KEY: signingKey } : process.env },
+    );
     return this.entries()[0];
   }
 
@@ -82,13 +104,22 @@ export class Feed {
     fs.writeFileSync(this.native(name), content);
   }
 
-  /** Changes the package and lists it with its new size and digest, as a dishonest feed would. */
-  alterPackage(change: (path: string) => void): void {
+  /**
+   * Changes the package and lists it with its new size and digest, as a dishonest feed would; with
+   * the signature of the key that ./dev package takes when `signed`, as a careless maker would.
+   */
+  alterPackage(change: (path: string) => void, signed = false): void {
     const [entry] = this.entries();
-    change(this.native(entry.file));
-    const bytes = fs.readFileSync(this.native(entry.file));
+    const path = this.native(entry.file);
+    change(path);
+    const bytes = fs.readFileSync(path);
     const sha256 = createHash("sha256").update(bytes).digest("hex");
-    this.list([{ ...entry, size: bytes.length, sha256 }]);
+    const signature = signed
+      ? execFileSync("python3", [join(ROOT, "scripts/release_key.py"), "sign", path], {
+          encoding: "utf8",
+        }).trim()
+      : entry.signature;
+    this.list([{ ...entry, size: bytes.length, sha256, signature }]);
   }
 }
 

@@ -9,7 +9,14 @@ import { describe, expect } from "vitest";
 import { ProgramWindow } from "../support/browser";
 import { Headless } from "../support/headless";
 import type { Machine } from "../support/machine";
-import { Copy, Feed, FeedServer, PROGRAM_VERSION, processesWith } from "../support/releases";
+import {
+  Copy,
+  Feed,
+  FeedServer,
+  PROGRAM_VERSION,
+  processesWith,
+  strangersKey,
+} from "../support/releases";
 import { test } from "../support/test";
 import { until } from "../support/wait";
 
@@ -19,6 +26,14 @@ const COPY_FOLDER = "C:\\Programos\\KRV Duvoro ąžuolas 😀";
 const FEED_FOLDER = "C:\\Leidimai šviežiausi";
 const ADD_OUTSIDE_MEMBER =
   'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "a").writestr("../outside.txt", "x")';
+const NOT_SIGNED = "its signature does not verify with the maker's key";
+
+/** Changes one byte in the middle of a file. */
+function changeAByte(path: string): void {
+  const bytes = fs.readFileSync(path);
+  bytes[bytes.length >> 1] ^= 1;
+  fs.writeFileSync(path, bytes);
+}
 
 /** A copy of INSTALLED, and a folder feed that offers NEWER, of the host or of `program`. */
 function setUp(machine: Machine, program?: string): { copy: Copy; feed: Feed } {
@@ -227,17 +242,29 @@ test("an updater killed in the middle leaves a copy that starts and updates late
   await expectUpdate(machine, copy, FEED_FOLDER);
 });
 
-describe("nothing is replaced unless it is the release that the feed describes", () => {
+describe("nothing is replaced unless it is the maker's release that the feed describes", () => {
+  // Whoever writes the feed can list any package with its true size and SHA-256.
   const refusals: [string, string | RegExp, (feed: Feed) => void][] = [
     [
       "a changed package",
       "its SHA-256 does not match the feed",
-      (feed) => {
-        const path = feed.native(feed.entries()[0].file);
-        const bytes = fs.readFileSync(path);
-        bytes[bytes.length >> 1] ^= 1;
-        fs.writeFileSync(path, bytes);
-      },
+      (feed) => changeAByte(feed.native(feed.entries()[0].file)),
+    ],
+    ["a package changed after it was signed", NOT_SIGNED, (feed) => feed.alterPackage(changeAByte)],
+    [
+      "a release signed with another key",
+      NOT_SIGNED,
+      (feed) => feed.publish(NEWER, strangersKey(feed.machine)),
+    ],
+    [
+      "a release without a signature",
+      "the feed gives no signature for it",
+      (feed) => feed.list([{ ...feed.entries()[0], signature: undefined }]),
+    ],
+    [
+      "an older release listed as a newer one",
+      /it holds \S+ 1\.0\.5 for /,
+      (feed) => feed.list([{ ...feed.publish("1.0.5"), version: "1.2.0" }]),
     ],
     [
       "a cut package",
@@ -251,7 +278,10 @@ describe("nothing is replaced unless it is the release that the feed describes",
       "a member that leaves its folder",
       "unsafe member name ../outside.txt",
       (feed) => {
-        feed.alterPackage((path) => execFileSync("python3", ["-c", ADD_OUTSIDE_MEMBER, path]));
+        feed.alterPackage(
+          (path) => execFileSync("python3", ["-c", ADD_OUTSIDE_MEMBER, path]),
+          true,
+        );
       },
     ],
     [
@@ -299,6 +329,14 @@ describe("over HTTPS on loopback", () => {
     const { copy, feed } = setUp(machine);
     const { server, env } = await serve(machine, feed, true);
     await expectUpdate(machine, copy, server.url, env);
+    await server.stop();
+  });
+
+  test("refuses a release signed with another key", async ({ machine }) => {
+    const { copy, feed } = setUp(machine);
+    feed.publish(NEWER, strangersKey(machine));
+    const { server, env } = await serve(machine, feed, true);
+    await expectRefusal(machine, copy, server.url, NOT_SIGNED, env);
     await server.stop();
   });
 

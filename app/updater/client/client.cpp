@@ -30,8 +30,9 @@ Result<> UpdateClient::download(const Release& release, ProgressChannel& progres
   const std::string bytes = TRY(source_.fetch(release.file, release.size, [&](uint64_t received) {
     if (received < release.size) reach(received * 100 / release.size);
   }));
-  const Package package = TRY(with_context(open_package(bytes, release, installation_.manifest),
-                                           "package {} is refused", release.file));
+  const Package package =
+      TRY(with_context(open_package(bytes, release, installation_.manifest, release_key_),
+                       "package {} is refused", release.file));
   const platform::FileLock lock = TRY(installation_.lock());
   TRY(with_context(stage(installation_, package), "cannot unpack {}", release.file));
   reach(100);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/updater/client/installation.h"
 #include "app/updater/client/source.h"
@@ -17,8 +18,11 @@ using ProgressChannel = Channel<int16_t>;
 
 class UpdateClient {
  public:
-  UpdateClient(Source source, Installation installation)
-      : source_(std::move(source)), installation_(std::move(installation)) {}
+  // Takes only releases signed by the holder of `release_key` (signature.h).
+  UpdateClient(Source source, Installation installation, std::string release_key)
+      : source_(std::move(source)),
+        installation_(std::move(installation)),
+        release_key_(std::move(release_key)) {}
 
   // The feed's newest release, if that is newer than the installed one.
   Result<std::optional<Release>> check_for_updates() const;
@@ -36,6 +40,7 @@ class UpdateClient {
  private:
   Source source_;
   Installation installation_;
+  std::string release_key_;
 };
 
 }  // namespace ruze::app::updater

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "app/updater/client/signature.h"
 #include "ruze-base/ascii.h"
 #include "ruze-base/json/reader.h"
 #include "ruze-base/strings.h"
@@ -47,11 +48,11 @@ Result<uint64_t> size_member(const Value& object) {
   return found->get<uint64_t>();
 }
 
-Result<std::string> sha256_member(const Value& object) {
-  const std::string digits = TRY(text_member(object, "sha256"));
+Result<std::string> hex_member(const Value& object, const char* key, size_t count) {
+  const std::string digits = TRY(text_member(object, key));
   const auto is_hex = [](char c) { return ascii::hex_value(c).has_value(); };
-  if (digits.size() != SHA256_DIGITS || !std::ranges::all_of(digits, is_hex)) {
-    return fail("`sha256` must be {} hexadecimal digits", SHA256_DIGITS);
+  if (digits.size() != count || !std::ranges::all_of(digits, is_hex)) {
+    return fail("`{}` must be {} hexadecimal digits", key, count);
   }
   return ascii::to_lower(digits);
 }
@@ -61,7 +62,10 @@ Result<Release> parse_release(const Value& entry) {
   release.version = TRY(version_member(entry));
   release.file = TRY(name_member(entry, "file"));
   release.size = TRY(size_member(entry));
-  release.sha256 = TRY(sha256_member(entry));
+  release.sha256 = TRY(hex_member(entry, "sha256", SHA256_DIGITS));
+  if (entry.contains("signature")) {
+    release.signature = TRY(hex_member(entry, "signature", SIGNATURE_DIGITS));
+  }
   if (entry.contains("notes")) release.notes = TRY(text_member(entry, "notes"));
   return release;
 }

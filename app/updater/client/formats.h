@@ -13,7 +13,9 @@ namespace ruze::app::updater {
 
 // The list of a feed, beside the packages that it names:
 //   {"releases": [{"version": "0.3.0", "system": "windows", "file": "a.zip", "size": 1234,
-//                  "sha256": "...", "notes": "Markdown, optional"}]}
+//                  "sha256": "...", "signature": "...", "notes": "Markdown, optional"}]}
+// The signature is the maker's, of all the package's bytes (signature.h). Nothing else of the feed
+// is signed: the package's own manifest names its version.
 inline constexpr std::string_view FEED_FILE = "releases.json";
 
 // In every package, and so beside the program of every installed copy:
@@ -27,7 +29,8 @@ struct Release {
   SemanticVersion version;
   std::string file;
   uint64_t size = 0;
-  std::string sha256;  // in lower case
+  std::string sha256;     // in lower case
+  std::string signature;  // in lower case; empty when the feed gives none
   std::string notes;
 };
 

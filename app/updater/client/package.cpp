@@ -4,6 +4,7 @@
 
 #include "app/updater/client/installation.h"
 #include "app/updater/client/sha256.h"
+#include "app/updater/client/signature.h"
 #include "ruze-base/ascii.h"
 #include "ruze-base/strings.h"
 #include "ruze-content/extract/zip.h"
@@ -13,11 +14,17 @@ namespace {
 
 namespace zip = content::zip;
 
-Result<> verify_bytes(std::string_view bytes, const Release& release) {
+// Before anything reads the bytes as an archive.
+Result<> verify_bytes(std::string_view bytes, const Release& release,
+                      std::string_view release_key) {
   if (bytes.size() != release.size) {
     return fail("it has {} bytes, but the feed says {}", bytes.size(), release.size);
   }
   if (sha256_hex(bytes) != release.sha256) return fail("its SHA-256 does not match the feed");
+  if (release.signature.empty()) return fail("the feed gives no signature for it");
+  if (!is_signed_by(bytes, release.signature, release_key)) {
+    return fail("its signature does not verify with the maker's key");
+  }
   return {};
 }
 
@@ -58,8 +65,8 @@ Result<> verify_content(const Package& package, const Release& release, const Ma
 }  // namespace
 
 Result<Package> open_package(std::string_view bytes, const Release& release,
-                             const Manifest& installed) {
-  TRY(verify_bytes(bytes, release));
+                             const Manifest& installed, std::string_view release_key) {
+  TRY(verify_bytes(bytes, release, release_key));
   Package package = TRY(unpack(bytes));
   TRY(verify_content(package, release, installed));
   return package;

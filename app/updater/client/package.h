@@ -15,9 +15,11 @@ struct Package {
   std::map<std::string, std::string> files;  // all the others, by their paths with slashes
 };
 
-// Refuses bytes that are not exactly what the feed says of `release`, a member that would not stay
-// in its folder, and a package that is not that release of the `installed` program.
+// Refuses bytes that are not exactly what the feed says of `release` or that the holder of
+// `release_key` has not signed, a member that would not stay in its folder, and a package that is
+// not that release of the `installed` program: so a signed package of one version cannot pass for
+// another.
 Result<Package> open_package(std::string_view bytes, const Release& release,
-                             const Manifest& installed);
+                             const Manifest& installed, std::string_view release_key);
 
 }  // namespace ruze::app::updater

@@ -54,7 +54,7 @@ TEST(Feed, NamesWhatIsWrongWithAnEntry) {
       {"file", "C:a.zip"},  {"file", ".."},
       {"file", ""},         {"file", "a.zip "},
       {"file", "NUL.zip"},  {"file", "com1"},
-      {"file", "a\n.zip"},
+      {"file", "a\n.zip"},  {"signature", std::string(64, 'a')},
   };
   for (const auto& [key, value] : faults) {
     json::Value entry = feed_entry("1.0.0");
