@@ -2,9 +2,9 @@
 // loader's one export. It plays a page: once the program has navigated, it asks for assets, tries
 // to leave the site, sends commands from the page's origin and from another one, resizes the window
 // and finally closes it. Everything that the program does to it goes, one line each, into
-// webview-transcript.txt beside this library. Its tray clicks are pressed as on Windows, where the
-// taskbar becomes the foreground window first, and it opens the tray's menu once. Files beside it
-// change what it does:
+// webview-transcript.txt beside this library. It clicks the tray icon twice, pressing it as on
+// Windows, where the taskbar becomes the foreground window first, and opens the tray's menu once.
+// Files beside it change what it does:
 //
 //   no-runtime        it answers as a loader does when the runtime is not installed
 //   quit-from-tray    it ends the program through the tray's menu once the window has been closed
@@ -36,13 +36,17 @@ namespace {
 
 // ---- the transcript --------------------------------------------------------------------------
 
-std::wstring folder_of_this_library() {
+HMODULE this_library() {
   HMODULE self = nullptr;
   GetModuleHandleExW(
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&folder_of_this_library), &self);
+      reinterpret_cast<LPCWSTR>(&this_library), &self);
+  return self;
+}
+
+std::wstring folder_of_this_library() {
   wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(self, path, MAX_PATH);
+  GetModuleFileNameW(this_library(), path, MAX_PATH);
   PathRemoveFileSpecW(path);
   return path;
 }
@@ -62,15 +66,18 @@ std::wstring wide(const std::string& text) {
   return result;
 }
 
+std::wstring beside_this_library_path(const wchar_t* name) {
+  return folder_of_this_library() + L"\\" + name;
+}
+
 bool beside_this_library(const wchar_t* name) {
-  return GetFileAttributesW((folder_of_this_library() + L"\\" + name).c_str()) !=
-         INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(beside_this_library_path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The text of such a file; empty when there is none.
 std::string read_beside_this_library(const wchar_t* name) {
   std::string text;
-  if (FILE* file = _wfopen((folder_of_this_library() + L"\\" + name).c_str(), L"rb")) {
+  if (FILE* file = _wfopen(beside_this_library_path(name).c_str(), L"rb")) {
     char buffer[256];
     for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
       text.append(buffer, read);
@@ -83,7 +90,7 @@ std::string read_beside_this_library(const wchar_t* name) {
 
 // Written at once, so that the transcript is whole however the process ends.
 void note(const std::string& line) {
-  const std::wstring path = folder_of_this_library() + L"\\webview-transcript.txt";
+  const std::wstring path = beside_this_library_path(L"webview-transcript.txt");
   if (FILE* file = _wfopen(path.c_str(), L"ab")) {
     std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
@@ -406,14 +413,6 @@ const Table<5> ENVIRONMENT({
 Object environment{ENVIRONMENT.slots.data()};
 
 // ---- the page --------------------------------------------------------------------------------
-
-HMODULE this_library() {
-  HMODULE self = nullptr;
-  GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&this_library), &self);
-  return self;
-}
 
 HWND find_the_tray() { return FindWindowW(L"krv-duvoro-tray", nullptr); }
 
