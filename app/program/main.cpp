@@ -72,6 +72,13 @@ desktop::AppContext context_or_exit() {
   return std::move(*context);
 }
 
+// Without a window nothing else would tell the user that the program does not run.
+void report_no_user_interface(const Error& error) {
+  LOG.error("cannot start the user interface: {}", error);
+  log::flush();
+  desktop::show_error(PRODUCT_NAME, error.full());
+}
+
 Application::Handlers window_handlers(const std::shared_ptr<AppState>& state) {
   auto dispatcher = std::make_shared<Dispatcher>(state);
   return {
@@ -84,7 +91,15 @@ Application::Handlers window_handlers(const std::shared_ptr<AppState>& state) {
           [state](Application& application) {
             if (close_main_window(*state, application.window())) application.request_exit(0);
           },
-      .on_hotkey = [](Application& application) { toggle_main_window(application.window()); },
+      .on_hotkey =
+          [](Application& application) {
+            toggle_main_window(application.window(), application.window().is_focused());
+          },
+      .on_window_failure =
+          [](Application& application, const Error& error) {
+            report_no_user_interface(error);
+            application.request_exit(1);
+          },
       .on_exit =
           [state](int exit_code) {
             shutdown(*state);
@@ -98,8 +113,10 @@ void add_tray(Application& application) {
       {"Show " + std::string(PRODUCT_NAME), [&] { show_main_window(application.window()); }},
       {"Quit", [&] { application.request_exit(0); }},
   };
-  const Result<> added =
-      application.add_tray(std::move(menu), [&] { toggle_main_window(application.window()); });
+  const Result<> added = application.add_tray(std::move(menu), [&](platform::Instant pressed) {
+    desktop::Window& window = application.window();
+    toggle_main_window(window, window.was_focused_at_tray_press(pressed));
+  });
   if (!added) LOG.error("tray icon unavailable: {}", added.error());
 }
 
@@ -127,10 +144,7 @@ void app_setup(const std::shared_ptr<AppState>& state,
   if (const Result<> opened =
           application->open_window(platform::join_path(state->data_dir, "webview"));
       !opened) {
-    // Without a window nothing else would tell the user that the program has not started.
-    LOG.error("cannot start the user interface: {}", opened.error());
-    log::flush();
-    desktop::show_error(PRODUCT_NAME, opened.error().full());
+    report_no_user_interface(opened.error());
     exit_process(1);
   }
   app_setup(state, application);

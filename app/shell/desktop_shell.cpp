@@ -8,9 +8,9 @@ void show_main_window(desktop::Window& window) {
   window.set_focus();
 }
 
-void toggle_main_window(desktop::Window& window) {
+void toggle_main_window(desktop::Window& window, bool in_front) {
   // A window behind another one is not being looked at, and comes forward instead.
-  if (window.is_visible() && window.is_focused() && !window.is_minimized()) {
+  if (window.is_visible() && in_front && !window.is_minimized()) {
     window.hide();
   } else {
     show_main_window(window);

@@ -10,8 +10,9 @@ namespace ruze::app {
 // Shows it, restores it when minimised, and gives it the focus.
 void show_main_window(desktop::Window& window);
 
-// Hides the window when the user is looking at it; otherwise brings it forward.
-void toggle_main_window(desktop::Window& window);
+// Hides the window when the user is looking at it: it is visible, not minimised, and `in_front`
+// (the foreground window as the user saw it when asking); otherwise brings it forward.
+void toggle_main_window(desktop::Window& window, bool in_front);
 
 // With `minimize_to_tray` set the window is hidden and the program runs on; otherwise true: the
 // program is to end.

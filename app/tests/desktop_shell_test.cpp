@@ -5,7 +5,7 @@
 namespace ruze::app {
 namespace {
 
-// A window of three flags, which notes what is done to it.
+// A window of flags, which notes what is done to it.
 class FlagWindow : public desktop::Window {
  public:
   bool visible = true, minimized = false, focused = true;
@@ -18,6 +18,7 @@ class FlagWindow : public desktop::Window {
   bool is_visible() const override { return visible; }
   bool is_minimized() const override { return minimized; }
   bool is_focused() const override { return focused; }
+  bool was_focused_at_tray_press(platform::Instant) const override { return focused; }
   void send_to_page(const std::string&) override {}
   desktop::WindowHandle handle() const override { return nullptr; }
 
@@ -32,7 +33,7 @@ TEST(DesktopShell, TogglingHidesOnlyTheWindowThatTheUserIsLookingAt) {
   using Calls = std::vector<std::string>;
   const Calls bring_forward{"show", "unminimize", "focus"};
   const struct {
-    bool visible, minimized, focused;
+    bool visible, minimized, in_front;
     Calls calls;
   } cases[] = {
       {true, false, true, {"hide"}},
@@ -40,11 +41,11 @@ TEST(DesktopShell, TogglingHidesOnlyTheWindowThatTheUserIsLookingAt) {
       {true, true, true, bring_forward},
       {false, false, false, bring_forward},
   };
-  for (const auto& [visible, minimized, focused, calls] : cases) {
+  for (const auto& [visible, minimized, in_front, calls] : cases) {
     FlagWindow window;
-    window.visible = visible, window.minimized = minimized, window.focused = focused;
-    toggle_main_window(window);
-    EXPECT_EQ(window.calls, calls) << visible << minimized << focused;
+    window.visible = visible, window.minimized = minimized;
+    toggle_main_window(window, in_front);
+    EXPECT_EQ(window.calls, calls) << visible << minimized << in_front;
   }
 }
 

@@ -24,18 +24,24 @@ Result<> Application::open_window(std::string_view profile_folder) {
           [this](std::string_view message) {
             post([this, copy = std::string(message)] { receive_from_page(copy); });
           },
+      .on_failure =
+          [this](const Error& error) {
+            post([this, error] { handlers_.on_window_failure(*this, error); });
+          },
   };
   window_ = TRY(Window::create(context_, profile_folder, std::move(handlers)));
   window_handle_ = window_->handle();
   return {};
 }
 
-Result<> Application::add_tray(std::vector<MenuItem> menu, std::function<void()> on_click) {
-  const auto as_task = [this](std::function<void()> handler) {
-    return [this, handler = std::move(handler)] { post(handler); };
+Result<> Application::add_tray(std::vector<MenuItem> menu, Tray::OnClick on_click) {
+  for (MenuItem& item : menu) {
+    item.on_chosen = [this, handler = std::move(item.on_chosen)] { post(handler); };
+  }
+  Tray::OnClick click_task = [this, on_click = std::move(on_click)](platform::Instant pressed) {
+    post([on_click, pressed] { on_click(pressed); });
   };
-  for (MenuItem& item : menu) item.on_chosen = as_task(std::move(item.on_chosen));
-  tray_ = TRY(Tray::create(context_, std::move(menu), as_task(std::move(on_click))));
+  tray_ = TRY(Tray::create(context_, std::move(menu), std::move(click_task)));
   return {};
 }
 

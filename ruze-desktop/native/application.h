@@ -27,6 +27,8 @@ class Application : public Desktop {
     // The window stays as it is unless the handler hides it or asks for the exit.
     std::function<void(Application&)> on_close_request;
     std::function<void(Application&)> on_hotkey;
+    // The window can no longer show the page: the program is to tell the user and end.
+    std::function<void(Application&, const Error&)> on_window_failure;
     // Called once, when the window and the tray have gone. Ends the process.
     std::function<void(int exit_code)> on_exit;
   };
@@ -35,7 +37,7 @@ class Application : public Desktop {
 
   // The first call to make, before another thread knows the object. The error is for the user.
   Result<> open_window(std::string_view profile_folder);
-  Result<> add_tray(std::vector<MenuItem> menu, std::function<void()> on_click);
+  Result<> add_tray(std::vector<MenuItem> menu, Tray::OnClick on_click);
   Window& window() { return *window_; }
   [[noreturn]] void run();
 

@@ -9,6 +9,7 @@
 
 #include "ruze-base/result.h"
 #include "ruze-desktop/app_context.h"
+#include "ruze-platform/clock.h"
 
 namespace ruze::desktop {
 
@@ -23,6 +24,9 @@ class Window {
     std::function<void()> on_close_request;
     // What the packaged page has sent. The messages of any other page never get here.
     std::function<void(std::string_view)> on_message;
+    // The window can no longer show the page, and the program is to end. The error is meant for
+    // the user.
+    std::function<void(const Error&)> on_failure;
   };
 
   // Opens it centred and focused. The page's local storage is kept in `profile_folder`. The error
@@ -39,6 +43,9 @@ class Window {
   virtual bool is_visible() const = 0;
   virtual bool is_minimized() const = 0;
   virtual bool is_focused() const = 0;
+  // Whether it was the foreground window as the user saw it when they pressed the tray icon: the
+  // press may have given the activation to the taskbar already.
+  virtual bool was_focused_at_tray_press(platform::Instant pressed) const = 0;
 
   virtual void send_to_page(const std::string& message) = 0;
   virtual WindowHandle handle() const = 0;

@@ -90,6 +90,55 @@ test.skipIf(onWindows || underThreadSanitizer)(
   },
 );
 
+/** The processes started by `pid`, and theirs, whose command line holds `name`. */
+function descendantsNamed(pid: number, name: string): number[] {
+  const children = new Map<number, number[]>();
+  for (const entry of fs.readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  const found: number[] = [];
+  for (const queue = [...(children.get(pid) ?? [])]; queue.length > 0;) {
+    const child = queue.shift()!;
+    queue.push(...(children.get(child) ?? []));
+    try {
+      if (fs.readFileSync(`/proc/${child}/cmdline`, "utf8").includes(name)) found.push(child);
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  return found;
+}
+
+test.skipIf(onWindows || underThreadSanitizer)(
+  "a page whose process ends is loaded again",
+  async ({ machine }) => {
+    const display = await Display.start();
+    try {
+      machine.addDrive("D");
+      machine.writeAll({ [FOUND]: "%PDF", "D:\\Darbai\\kita.txt": "" });
+      machine.writeSettings({ drives: { D: true } });
+      const program = await machine.spawn("krv-duvoro", [], windowEnv(machine, display));
+      await display.window(TITLE);
+      await copyFound(display, "ataskaita", FOUND);
+
+      const pages = descendantsNamed(program.process.pid!, "WebKitWebProcess");
+      expect(pages).toHaveLength(1);
+      process.kill(pages[0]!, "SIGKILL");
+      await copyFound(display, "kita", "D:\\Darbai\\kita.txt");
+      expect(machine.log()).toContain("the page's process has ended; loading the page again");
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);
+
 test.skipIf(onWindows)(
   "without a display the user is told, and the program ends with 1",
   async ({ machine }) => {

@@ -7,6 +7,7 @@ import { expect } from "vitest";
 import { binFolder, onWindows } from "../support/build";
 import { Display } from "../support/display";
 import type { Machine } from "../support/machine";
+import type { Exit, Program } from "../support/program";
 import { test } from "../support/test";
 import { until } from "../support/wait";
 
@@ -14,19 +15,18 @@ const PROGRAM = "C:\\program\\krv-duvoro.exe";
 const TRANSCRIPT = "C:\\program\\webview-transcript.txt";
 const ORIGIN = "http://krv-duvoro.localhost";
 
-/** The program in a folder of its own, beside the stand-in for the loader. */
-function installWithLoader(
-  machine: Machine,
-  options: { runtime?: false; quitFromTray?: true } = {},
-) {
+/**
+ * The program in a folder of its own, beside the stand-in for the loader and the files that tell
+ * the stand-in what to do (its source names them), each with its text.
+ */
+function installWithLoader(machine: Machine, plan: Record<string, string> = {}) {
   machine.mkdir("C:\\program");
   fs.copyFileSync(join(binFolder, "krv-duvoro.exe"), machine.native(PROGRAM));
   fs.copyFileSync(
     join(binFolder, "webview-double.dll"),
     machine.native("C:\\program\\WebView2Loader.dll"),
   );
-  if (options.runtime === false) machine.write("C:\\program\\no-runtime");
-  if (options.quitFromTray) machine.write("C:\\program\\quit-from-tray");
+  for (const [name, text] of Object.entries(plan)) machine.write(`C:\\program\\${name}`, text);
 }
 
 function transcript(machine: Machine): string[] {
@@ -86,7 +86,7 @@ test.runIf(onWindows)("the program stands alone, without a console, with its res
 test.runIf(onWindows)(
   "the WebView2 host serves the packaged page, and nothing else",
   async ({ machine }) => {
-    installWithLoader(machine, { quitFromTray: true });
+    installWithLoader(machine, { "quit-from-tray": "" });
     machine.writeSettings({ minimize_to_tray: true });
     const program = await machine.spawn(PROGRAM);
     expect((await program.exited).code).toBe(0);
@@ -129,18 +129,27 @@ test.runIf(onWindows)(
     );
     // A message from another origin is never answered.
     expect(lines.filter((line) => line.includes('"id":2'))).toEqual([]);
-    // The window fills itself with the page whenever its size changes; the tray icon shows and
-    // hides it, and its menu ends the program, which closes the page last.
+    // The window fills itself with the page whenever its size changes; the tray icon hides it,
+    // although pressing the icon has made the taskbar the foreground window, and shows it again.
+    // Its menu opens in front and is followed by a message, and ends the program, which closes
+    // the page last.
     expect(linesAfter(lines, "resizing the window")[0]).toMatch(/^bounds \d+x\d+$/);
     const windowSteps = linesAfter(lines, "resizing the window")
-      .filter((line) => /^(visible|clicking|closing|choosing|closed)/.test(line))
+      .filter((line) =>
+        /^(visible|clicking|the taskbar|opening|the tray|closing|choosing|closed)/.test(line),
+      )
       .filter((line, i, all) => line !== all[i - 1]);
     expect(windowSteps).toEqual([
       "visible on",
       "clicking the tray icon",
+      "the taskbar in front",
       "visible off",
       "clicking the tray icon",
+      "the taskbar in front",
       "visible on",
+      "opening the tray menu",
+      "the tray's menu opens in front",
+      "the tray hears again after its menu",
       "closing the window",
       "visible off",
       "choosing Quit in the tray menu",
@@ -210,7 +219,7 @@ test.runIf(onWindows).for([
   const display = await Display.start();
   try {
     // The built program has no loader beside it.
-    if (case_.missing === "runtime") installWithLoader(machine, { runtime: false });
+    if (case_.missing === "runtime") installWithLoader(machine, { "no-runtime": "" });
     const program = case_.missing === "runtime" ? PROGRAM : "krv-duvoro";
     const started = await machine.spawn(program, [], display.env());
     const box = await display.window("KRV Duvoro");
@@ -225,3 +234,127 @@ test.runIf(onWindows).for([
     await display.dispose();
   }
 });
+
+/** Presses Return in each window of the program's title until the program has ended. */
+async function dismissMessageBox(display: Display, program: Program): Promise<Exit> {
+  await until("the message box dismissed", async () => {
+    const windows = (await display.x("xdotool", "search", "--name", "^KRV Duvoro$")).split("\n");
+    for (const window of windows.filter((id) => id.trim() !== "")) {
+      await display.x("xdotool", "windowfocus", "--sync", window);
+      await display.keys("Return");
+    }
+    return !program.running;
+  });
+  return program.exited;
+}
+
+/** Starts the program beside a runtime that does as `plan` says, on a display of its own. */
+async function startWithRuntime(
+  machine: Machine,
+  display: Display,
+  plan: Record<string, string>,
+): Promise<Program> {
+  installWithLoader(machine, plan);
+  machine.writeSettings({ minimize_to_tray: false });
+  return machine.spawn(PROGRAM, [], display.env());
+}
+
+const UI_FAILED = /ERROR \[krv_duvoro\] cannot start the user interface: /;
+
+test.runIf(onWindows).concurrent.for([
+  { held: "environment", last: "environment browser" },
+  { held: "controller", last: "controller for a window" },
+])(
+  "a runtime that never gives its $held is given up: a message, and the program ends",
+  async (case_, { machine }) => {
+    const display = await Display.start();
+    try {
+      const program = await startWithRuntime(machine, display, { [`hold-${case_.held}`]: "" });
+      await until("the log line", () => UI_FAILED.test(machine.log()));
+      expect(machine.log()).toContain(
+        "the Microsoft Edge WebView2 Runtime has not started within 30 seconds",
+      );
+      expect(
+        transcript(machine)
+          .filter((line) => line !== "")
+          .at(-1),
+      ).toMatch(new RegExp(`^${case_.last}`));
+      expect((await dismissMessageBox(display, program)).code).toBe(1);
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);
+
+test.runIf(onWindows)("a page whose process ends is loaded again", async ({ machine }) => {
+  const display = await Display.start();
+  try {
+    const program = await startWithRuntime(machine, display, { "fail-render": "" });
+    expect((await program.exited).code).toBe(0);
+    const afterFailure = linesAfter(transcript(machine), "render process failed");
+    expect(afterFailure).toEqual(
+      expect.arrayContaining([`navigate ${ORIGIN}/index.html`, 'posted {"id":1,"result":"0.2.0"}']),
+    );
+    // The same webview.
+    expect(afterFailure.filter((line) => /^(environment|closed)/.test(line))).toEqual(["closed"]);
+    expect(machine.log()).toContain("the page's process has ended; loading the page again");
+  } finally {
+    await machine.killPrograms();
+    await display.dispose();
+  }
+});
+
+test.runIf(onWindows).concurrent.for([
+  { when: "once", plan: "", code: 0, error: null },
+  {
+    when: "and cannot start again",
+    plan: "for good",
+    code: 1,
+    error:
+      "the Microsoft Edge WebView2 Runtime has stopped, and starting it again failed: the " +
+      "Microsoft Edge WebView2 Runtime was not found",
+  },
+  {
+    when: "twice",
+    plan: "always",
+    code: 1,
+    error: "the Microsoft Edge WebView2 Runtime has stopped again. Start this program again.",
+  },
+])(
+  "a browser process that ends $when: the webview is made again once",
+  async (case_, { machine }) => {
+    const display = await Display.start();
+    try {
+      const program = await startWithRuntime(machine, display, { "fail-browser": case_.plan });
+      if (case_.error) {
+        await until("the log line", () => UI_FAILED.test(machine.log()));
+        expect(machine.log()).toContain(`cannot start the user interface: ${case_.error}`);
+        expect((await dismissMessageBox(display, program)).code).toBe(1);
+      } else {
+        expect((await program.exited).code).toBe(0);
+      }
+      const lines = transcript(machine);
+      const environments = lines.filter((line) => line.startsWith("environment"));
+      expect(environments).toHaveLength(2);
+      const afterFailure = linesAfter(lines, "browser process failed");
+      // The old webview is closed before the new one is asked for.
+      expect(afterFailure.indexOf("closed")).toBeLessThan(afterFailure.indexOf(environments[1]!));
+      if (case_.code === 0) {
+        expect(afterFailure).toEqual(
+          expect.arrayContaining([
+            "controller for a window",
+            `navigate ${ORIGIN}/index.html`,
+            'posted {"id":1,"result":"0.2.0"}',
+          ]),
+        );
+      }
+      expect(machine.log()).toContain(
+        "the browser process of WebView2 has ended; starting it again",
+      );
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);

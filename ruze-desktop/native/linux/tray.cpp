@@ -10,7 +10,7 @@ namespace {
 
 class StatusIcon : public Tray {
  public:
-  StatusIcon(const AppContext& context, std::vector<MenuItem> items, std::function<void()> on_click)
+  StatusIcon(const AppContext& context, std::vector<MenuItem> items, OnClick on_click)
       : items_(std::move(items)),
         on_click_(std::move(on_click)),
         menu_(gtk_menu_new()),
@@ -19,7 +19,8 @@ class StatusIcon : public Tray {
     gtk_status_icon_set_tooltip_text(icon_.get(), std::string(context.title).c_str());
     connect(icon_.get(), "button-release-event", this,
             [](GtkStatusIcon*, GdkEventButton* event, StatusIcon* self) -> gboolean {
-              if (event->button == GDK_BUTTON_PRIMARY) self->on_click_();
+              if (event->button == GDK_BUTTON_PRIMARY)
+                self->on_click_(std::chrono::steady_clock::now());
               return GDK_EVENT_PROPAGATE;
             });
     connect(icon_.get(), "popup-menu", menu_.get(),
@@ -38,7 +39,7 @@ class StatusIcon : public Tray {
   }
 
   std::vector<MenuItem> items_;
-  const std::function<void()> on_click_;
+  const OnClick on_click_;
   OwnedWidget menu_;
   Ref<GtkStatusIcon> icon_;
 };
@@ -46,7 +47,7 @@ class StatusIcon : public Tray {
 }  // namespace
 
 Result<std::unique_ptr<Tray>> Tray::create(const AppContext& context, std::vector<MenuItem> menu,
-                                           std::function<void()> on_click) {
+                                           OnClick on_click) {
   return std::make_unique<StatusIcon>(context, std::move(menu), std::move(on_click));
 }
 

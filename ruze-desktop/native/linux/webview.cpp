@@ -1,6 +1,7 @@
 #include "ruze-desktop/native/linux/webview.h"
 
 #include "ruze-desktop/bridge.h"
+#include "ruze-desktop/log.h"
 
 namespace ruze::desktop {
 namespace {
@@ -23,7 +24,18 @@ Webview::Webview(const AppContext& context, const std::string& profile_folder,
   view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
   install_bridge();
   confine_to_site();
+  load_again_after_crash();
   webkit_web_view_load_uri(view_.get(), site_.start_address().c_str());
+}
+
+// A page whose process has ended stays blank until it is loaded again.
+void Webview::load_again_after_crash() {
+  connect(view_.get(), "web-process-terminated", this,
+          [](WebKitWebView* view, WebKitWebProcessTerminationReason reason, Webview* self) {
+            if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+            LOG.warn("the page's process has ended; loading the page again");
+            webkit_web_view_load_uri(view, self->site_.start_address().c_str());
+          });
 }
 
 Ref<WebKitWebContext> Webview::create_web_context(const std::string& profile_folder) {

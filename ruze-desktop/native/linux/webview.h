@@ -1,4 +1,5 @@
-// The WebKit view that shows the packaged page. Main thread only.
+// The WebKit view that shows the packaged page, which is loaded again when its process ends. Main
+// thread only.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -31,6 +32,7 @@ class Webview {
   Ref<WebKitWebContext> create_web_context(const std::string& profile_folder);
   void install_bridge();
   void confine_to_site();
+  void load_again_after_crash();
   void serve(WebKitURISchemeRequest* request) const;
   void receive(JSCValue* message) const;
 

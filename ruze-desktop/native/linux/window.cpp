@@ -78,6 +78,11 @@ class GtkMainWindow : public Window {
     return active.get() == surface();
   }
 
+  // Pressing an icon in an X11 notification area leaves the activation where it was.
+  bool was_focused_at_tray_press(platform::Instant /*pressed*/) const override {
+    return is_focused();
+  }
+
   void send_to_page(const std::string& message) override { webview_.send_to_page(message); }
   WindowHandle handle() const override { return window(); }
 

@@ -6,11 +6,30 @@
 
 namespace ruze::desktop {
 
-void dispatch_next_message() {
-  MSG message{};
-  if (GetMessageW(&message, nullptr, 0, 0) <= 0) return;
+namespace {
+
+void dispatch(const MSG& message) {
   TranslateMessage(&message);
   DispatchMessageW(&message);
+}
+
+}  // namespace
+
+void dispatch_next_message() {
+  MSG message{};
+  if (GetMessageW(&message, nullptr, 0, 0) > 0) dispatch(message);
+}
+
+void dispatch_next_message(std::chrono::steady_clock::time_point deadline) {
+  MSG message{};
+  while (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+  }
+  if (message.message != WM_QUIT) dispatch(message);
 }
 
 HICON program_icon(int size_metric) {

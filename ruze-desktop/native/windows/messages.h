@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace ruze::desktop {
 
 // Waits for one message of this thread and has its window handle it.
 void dispatch_next_message();
+// The same, waiting no later than `deadline`.
+void dispatch_next_message(std::chrono::steady_clock::time_point deadline);
 
 // The icon resource of the program, at the size that a metric such as SM_CXICON gives.
 HICON program_icon(int size_metric);

@@ -12,7 +12,7 @@ namespace {
 
 class NotificationIcon : public Tray, private MessageWindow {
  public:
-  NotificationIcon(std::vector<MenuItem> items, std::function<void()> on_click)
+  NotificationIcon(std::vector<MenuItem> items, OnClick on_click)
       : items_(std::move(items)), on_click_(std::move(on_click)) {}
 
   ~NotificationIcon() override { Shell_NotifyIconW(NIM_DELETE, &icon_); }
@@ -35,8 +35,10 @@ class NotificationIcon : public Tray, private MessageWindow {
   std::optional<LRESULT> on_message(UINT message, WPARAM word, LPARAM detail) override {
     if (message == taskbar_created_) {
       Shell_NotifyIconW(NIM_ADD, &icon_);
+    } else if (message == ICON_EVENT && detail == WM_LBUTTONDOWN) {
+      pressed_ = std::chrono::steady_clock::now();
     } else if (message == ICON_EVENT && detail == WM_LBUTTONUP) {
-      on_click_();
+      on_click_(std::exchange(pressed_, std::nullopt).value_or(std::chrono::steady_clock::now()));
     } else if (message == ICON_EVENT && detail == WM_RBUTTONUP) {
       open_menu();
     } else if (message == WM_COMMAND && word - FIRST_ITEM_ID < items_.size()) {
@@ -56,11 +58,14 @@ class NotificationIcon : public Tray, private MessageWindow {
     SetForegroundWindow(window());
     TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, pointer.x, pointer.y, 0, window(),
                    nullptr);
+    // Without a message after it, the menu opened next may not close on a click elsewhere.
+    PostMessageW(window(), WM_NULL, 0, 0);
     DestroyMenu(menu);
   }
 
   const std::vector<MenuItem> items_;
-  const std::function<void()> on_click_;
+  const OnClick on_click_;
+  std::optional<platform::Instant> pressed_;
   const UINT taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   NOTIFYICONDATAW icon_{.cbSize = sizeof icon_,
                         .uID = 1,
@@ -71,7 +76,7 @@ class NotificationIcon : public Tray, private MessageWindow {
 }  // namespace
 
 Result<std::unique_ptr<Tray>> Tray::create(const AppContext& context, std::vector<MenuItem> menu,
-                                           std::function<void()> on_click) {
+                                           OnClick on_click) {
   auto tray = std::make_unique<NotificationIcon>(std::move(menu), std::move(on_click));
   TRY(tray->open(context));
   return tray;

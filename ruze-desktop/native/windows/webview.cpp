@@ -2,9 +2,11 @@
 
 #include <shlwapi.h>
 
+#include <memory>
 #include <optional>
 
 #include "ruze-desktop/bridge.h"
+#include "ruze-desktop/log.h"
 #include "ruze-desktop/native/windows/messages.h"
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
@@ -31,17 +33,36 @@ Result<ComRef<Interface>> required(ComRef<Interface> object) {
   return object;
 }
 
-// Calls `start` with a completion handler and waits for that, which lends its value to `on_value`.
+// How long the runtime may take to start and show a webview. It takes a second or two, more on a
+// slow disk the first time, and a runtime that takes longer has hung.
+constexpr auto START_TIME_LIMIT = std::chrono::seconds(30);
+
+// Calls `start` with a completion handler and waits for that, which lends its value to `on_value`,
+// until `deadline`.
 template <class Completed>
-Result<> complete(const auto& start, const auto& on_value) {
-  std::optional<HRESULT> outcome;
-  const auto completed = Completed::make([&](HRESULT status, auto* value) {
-    outcome = status;
+Result<> complete(std::chrono::steady_clock::time_point deadline, const auto& start,
+                  const auto& on_value) {
+  // Shared with the handler, which the runtime may still call after the wait has been given up.
+  struct Wait {
+    std::optional<HRESULT> outcome;
+    bool given_up = false;
+  };
+  const auto wait = std::make_shared<Wait>();
+  const auto completed = Completed::make([wait, on_value](HRESULT status, auto* value) {
+    if (wait->given_up) return;
+    wait->outcome = status;
     if (SUCCEEDED(status)) on_value(value);
   });
   TRY(check(start(completed.get())));
-  while (!outcome) dispatch_next_message();
-  return check(*outcome);
+  while (!wait->outcome && std::chrono::steady_clock::now() < deadline) {
+    dispatch_next_message(deadline);
+  }
+  if (wait->outcome) return check(*wait->outcome);
+  wait->given_up = true;
+  return fail(
+      "the {} has not started within {} seconds. Start this program again; if it does not start "
+      "then either, install the runtime again.",
+      RUNTIME, START_TIME_LIMIT.count());
 }
 
 // Only the program's own folder is searched, so that no other library can pose as the loader.
@@ -61,19 +82,28 @@ Result<webview2::CreateEnvironment*> load_loader() {
 }  // namespace
 
 // Names below .localhost count as secure, which the page needs for the clipboard.
-Webview::Webview(const AppContext& context, std::function<void(std::string_view)> on_message)
+Webview::Webview(const AppContext& context, std::function<void(std::string_view)> on_message,
+                 std::function<void()> on_browser_exit)
     : site_(fmt::format("http://{}.localhost", context.package_name), context),
-      on_message_(std::move(on_message)) {}
+      on_message_(std::move(on_message)),
+      on_browser_exit_(std::move(on_browser_exit)) {}
 
-Webview::~Webview() {
+Webview::~Webview() { close(); }
+
+void Webview::close() {
   if (controller_) controller_->close();
+  view_.reset();
+  controller_.reset();
+  environment_.reset();
 }
 
 Result<> Webview::start_runtime(std::string_view profile_folder) {
+  deadline_ = std::chrono::steady_clock::now() + START_TIME_LIMIT;
+  profile_folder_ = profile_folder;
   webview2::CreateEnvironment* create = TRY(load_loader());
   const std::wstring folder = TRY(platform::to_wide_argument(profile_folder));
   const Result<> started = complete<webview2::EnvironmentCompleted>(
-      [&](auto* done) { return create(nullptr, folder.c_str(), nullptr, done); },
+      deadline_, [&](auto* done) { return create(nullptr, folder.c_str(), nullptr, done); },
       [&](auto* environment) { environment_ = retain(environment); });
   const auto not_installed = static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   if (!started && started.error().os_code() == not_installed) {
@@ -84,14 +114,26 @@ Result<> Webview::start_runtime(std::string_view profile_folder) {
 
 Result<> Webview::open(HWND parent) {
   TRY(complete<webview2::Environment::ControllerCompleted>(
-      [&](auto* done) { return environment_->create_controller(parent, done); },
+      deadline_, [&](auto* done) { return environment_->create_controller(parent, done); },
       [&](auto* controller) { controller_ = retain(controller); }));
   view_ = TRY(required(controller_->view()));
   TRY(apply_settings());
   TRY(confine_to_site());
   TRY(install_bridge());
+  TRY(recover_from_failures());
   fit_to(parent);
   return check(view_->navigate(to_wide(site_.start_address()).c_str()));
+}
+
+Result<> Webview::start_again(HWND parent) {
+  if (std::exchange(started_again_, true)) {
+    return fail("the {} has stopped again. Start this program again.", RUNTIME);
+  }
+  LOG.warn("the browser process of WebView2 has ended; starting it again");
+  close();
+  Result<> started = start_runtime(std::string(profile_folder_));
+  if (started) started = open(parent);
+  return with_context(started, "the {} has stopped, and starting it again failed", RUNTIME);
 }
 
 Result<> Webview::apply_settings() {
@@ -123,8 +165,25 @@ Result<> Webview::install_bridge() {
   })));
   const std::wstring script = to_wide(bridge::script(site_.origin()));
   return complete<webview2::View::ScriptAdded>(
-      [&](auto* done) { return view_->add_start_script(script.c_str(), done); },
+      deadline_, [&](auto* done) { return view_->add_start_script(script.c_str(), done); },
       [](const wchar_t* /*script_id*/) {});
+}
+
+Result<> Webview::recover_from_failures() {
+  return check(
+      view_->on_process_failed([this](webview2::View*, webview2::ProcessFailedEvent* event) {
+        switch (event->kind()) {
+          case webview2::ProcessFailedEvent::RENDER_EXITED:
+            LOG.warn("the page's process has ended; loading the page again");
+            (void)view_->navigate(to_wide(site_.start_address()).c_str());
+            break;
+          case webview2::ProcessFailedEvent::BROWSER_EXITED:
+            on_browser_exit_();
+            break;
+          default:  // helpers that the runtime starts again itself, or the page's frames
+            break;
+        }
+      }));
 }
 
 void Webview::serve(webview2::ResourceEvent& event) const {

@@ -1,7 +1,9 @@
 // The WebView2 control that shows the packaged page. Main thread only. WebView2 starts in the
-// background, so the calls that start something keep window messages moving until it has.
+// background, so the calls that start something keep window messages moving until it has, or
+// until a time limit has passed. A page whose process ends is loaded again.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,7 +16,10 @@ namespace ruze::desktop {
 
 class Webview {
  public:
-  Webview(const AppContext& context, std::function<void(std::string_view)> on_message);
+  // `on_browser_exit` is told when the runtime's browser process has ended, which closes the
+  // webview: call `start_again`, though not from inside the runtime's event.
+  Webview(const AppContext& context, std::function<void(std::string_view)> on_message,
+          std::function<void()> on_browser_exit);
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;
   ~Webview();
@@ -23,6 +28,8 @@ class Webview {
   Result<> start_runtime(std::string_view profile_folder);
   // Then: fills the window and starts loading the page.
   Result<> open(HWND parent);
+  // Both again, once in the life of the program: a browser that ends a second time is an error.
+  Result<> start_again(HWND parent);
 
   // Before `open`, these do nothing.
   void fit_to(HWND parent);
@@ -34,10 +41,17 @@ class Webview {
   Result<> apply_settings();
   Result<> confine_to_site();
   Result<> install_bridge();
+  Result<> recover_from_failures();
   void serve(webview2::ResourceEvent& event) const;
+  void close();
 
   const Site site_;
   const std::function<void(std::string_view)> on_message_;
+  const std::function<void()> on_browser_exit_;
+  std::string profile_folder_;
+  // Until when the runtime may take to start.
+  std::chrono::steady_clock::time_point deadline_;
+  bool started_again_ = false;
   ComRef<webview2::Environment> environment_;
   ComRef<webview2::Controller> controller_;
   ComRef<webview2::View> view_;

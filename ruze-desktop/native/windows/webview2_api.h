@@ -84,6 +84,7 @@ inline constexpr IID MESSAGE_RECEIVED      {0x57213f19, 0x00e6, 0x49fa, {0x8e, 0
 inline constexpr IID RESOURCE_REQUESTED    {0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr IID NAVIGATION_STARTING   {0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
 inline constexpr IID NEW_WINDOW_REQUESTED  {0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+inline constexpr IID PROCESS_FAILED        {0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
 // clang-format on
 
 struct MessageEvent : Object {
@@ -110,6 +111,22 @@ struct NewWindowEvent : Object {
   HRESULT refuse() { return call<6>(TRUE); }
 };
 
+struct ProcessFailedEvent : Object {
+  // The kinds that we act on, of COREWEBVIEW2_PROCESS_FAILED_KIND.
+  enum Kind : int32_t {
+    // The webview is closed, and only a new one shows anything again.
+    BROWSER_EXITED = 0,
+    // The page is replaced by an error page until it is loaded again.
+    RENDER_EXITED = 1,
+    UNKNOWN = -1,
+  };
+
+  Kind kind() {
+    int32_t kind = UNKNOWN;
+    return SUCCEEDED(call<3>(&kind)) ? static_cast<Kind>(kind) : UNKNOWN;
+  }
+};
+
 struct Settings : Object {
   HRESULT allow_scripts(BOOL on) { return call<4>(on); }
   HRESULT allow_web_messages(BOOL on) { return call<6>(on); }
@@ -124,12 +141,16 @@ struct View : Object {
   using OnResource = Callback<RESOURCE_REQUESTED, View*, ResourceEvent*>;
   using OnNavigation = Callback<NAVIGATION_STARTING, View*, NavigationEvent*>;
   using OnNewWindow = Callback<NEW_WINDOW_REQUESTED, View*, NewWindowEvent*>;
+  using OnProcessFailed = Callback<PROCESS_FAILED, View*, ProcessFailedEvent*>;
   static constexpr int ALL_RESOURCES = 0;
 
   ComRef<Settings> settings() { return get<3, Settings>(); }
   HRESULT navigate(const wchar_t* uri) { return call<5>(uri); }
   HRESULT on_navigation(OnNavigation::Body body) {
     return subscribe<7, OnNavigation>(std::move(body));
+  }
+  HRESULT on_process_failed(OnProcessFailed::Body body) {
+    return subscribe<25, OnProcessFailed>(std::move(body));
   }
   HRESULT add_start_script(const wchar_t* script, ScriptAdded* done) {
     return call<27>(script, done);

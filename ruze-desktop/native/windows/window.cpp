@@ -3,9 +3,11 @@
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "ruze-desktop/native/windows/messages.h"
 #include "ruze-desktop/native/windows/webview.h"
+#include "ruze-desktop/tray_press.h"
 
 namespace ruze::desktop {
 namespace {
@@ -39,6 +41,13 @@ void centre(HWND window, Size inner) {
   place(window, {left, top, left + width, top + height});
 }
 
+// The window that holds the notification area, which the press of a tray icon activates.
+bool is_taskbar(HWND window) {
+  wchar_t name[32] = {};
+  GetClassNameW(GetAncestor(window, GA_ROOT), name, std::size(name));
+  return std::wstring_view(name) == L"Shell_TrayWnd";
+}
+
 // Windows gives a dark frame only to a window that asks for it.
 void follow_colour_theme(HWND window) {
   constexpr DWORD USE_DARK_FRAME = 20;
@@ -55,7 +64,9 @@ class MainWindow : public Window, private MessageWindow {
   MainWindow(const AppContext& context, Handlers handlers)
       : minimum_size_(context.minimum_size),
         on_close_request_(std::move(handlers.on_close_request)),
-        webview_(context, std::move(handlers.on_message)) {}
+        on_failure_(std::move(handlers.on_failure)),
+        webview_(context, std::move(handlers.on_message),
+                 [this] { PostMessageW(window(), START_WEBVIEW_AGAIN, 0, 0); }) {}
   // Closing the webview can still send the window messages.
   ~MainWindow() override { stop_handling_messages(); }
 
@@ -81,13 +92,25 @@ class MainWindow : public Window, private MessageWindow {
   bool is_visible() const override { return IsWindowVisible(window()); }
   bool is_minimized() const override { return IsIconic(window()); }
   bool is_focused() const override { return GetForegroundWindow() == window(); }
+  bool was_focused_at_tray_press(platform::Instant pressed) const override {
+    return was_in_front_at_press(is_focused(), last_loss_, pressed);
+  }
 
   void send_to_page(const std::string& message) override { webview_.send_to_page(message); }
   WindowHandle handle() const override { return window(); }
 
  private:
-  std::optional<LRESULT> on_message(UINT message, WPARAM, LPARAM detail) override {
+  // Posted once the runtime's browser process has gone, which took the webview with it.
+  static constexpr UINT START_WEBVIEW_AGAIN = WM_APP;
+
+  std::optional<LRESULT> on_message(UINT message, WPARAM word, LPARAM detail) override {
     switch (message) {
+      case WM_ACTIVATE:
+        if (LOWORD(word) == WA_INACTIVE) note_activation_loss(reinterpret_cast<HWND>(detail));
+        return std::nullopt;
+      case START_WEBVIEW_AGAIN:
+        start_webview_again();
+        return 0;
       case WM_CLOSE:
         on_close_request_();
         return 0;
@@ -112,9 +135,25 @@ class MainWindow : public Window, private MessageWindow {
     }
   }
 
+  // `to` is the window that becomes the active one, when the system tells.
+  void note_activation_loss(HWND to) {
+    if (!to) to = GetForegroundWindow();
+    last_loss_ = ActivationLoss{std::chrono::steady_clock::now(), to && is_taskbar(to)};
+  }
+
+  void start_webview_again() {
+    if (const Result<> started = webview_.start_again(window()); !started) {
+      on_failure_(started.error());
+    } else if (is_focused()) {
+      webview_.take_focus();
+    }
+  }
+
   const Size minimum_size_;
   const std::function<void()> on_close_request_;
+  const std::function<void(const Error&)> on_failure_;
   Webview webview_;
+  std::optional<ActivationLoss> last_loss_;
 };
 
 }  // namespace

@@ -2,9 +2,19 @@
 // loader's one export. It plays a page: once the program has navigated, it asks for assets, tries
 // to leave the site, sends commands from the page's origin and from another one, resizes the window
 // and finally closes it. Everything that the program does to it goes, one line each, into
-// webview-transcript.txt beside this library. With a file "no-runtime" there, it answers as a
-// loader does when the runtime is not installed; with "quit-from-tray", it ends the program through
-// the tray's menu once the window has been closed to the tray.
+// webview-transcript.txt beside this library. It clicks the tray icon twice, pressing it as on
+// Windows, where the taskbar becomes the foreground window first, and opens the tray's menu once.
+// Files beside it change what it does:
+//
+//   no-runtime        it answers as a loader does when the runtime is not installed
+//   quit-from-tray    it ends the program through the tray's menu once the window has been closed
+//                     to the tray
+//   hold-environment  the environment, or the controller, never comes
+//   hold-controller
+//   fail-render       once the page has answered its first call, its process ends, one time
+//   fail-browser      the same for the browser process, which closes the webview; with the text
+//                     "always" it ends after every start of the page, and with "for good" the
+//                     runtime cannot be started after that
 //
 // Test equipment, never shipped.
 #include <windows.h>
@@ -13,23 +23,30 @@
 #include <shlwapi.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // ---- the transcript --------------------------------------------------------------------------
 
-std::wstring folder_of_this_library() {
+HMODULE this_library() {
   HMODULE self = nullptr;
   GetModuleHandleExW(
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&folder_of_this_library), &self);
+      reinterpret_cast<LPCWSTR>(&this_library), &self);
+  return self;
+}
+
+std::wstring folder_of_this_library() {
   wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(self, path, MAX_PATH);
+  GetModuleFileNameW(this_library(), path, MAX_PATH);
   PathRemoveFileSpecW(path);
   return path;
 }
@@ -49,9 +66,31 @@ std::wstring wide(const std::string& text) {
   return result;
 }
 
+std::wstring beside_this_library_path(const wchar_t* name) {
+  return folder_of_this_library() + L"\\" + name;
+}
+
+bool beside_this_library(const wchar_t* name) {
+  return GetFileAttributesW(beside_this_library_path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The text of such a file; empty when there is none.
+std::string read_beside_this_library(const wchar_t* name) {
+  std::string text;
+  if (FILE* file = _wfopen(beside_this_library_path(name).c_str(), L"rb")) {
+    char buffer[256];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      text.append(buffer, read);
+    }
+    std::fclose(file);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
 // Written at once, so that the transcript is whole however the process ends.
 void note(const std::string& line) {
-  const std::wstring path = folder_of_this_library() + L"\\webview-transcript.txt";
+  const std::wstring path = beside_this_library_path(L"webview-transcript.txt");
   if (FILE* file = _wfopen(path.c_str(), L"ab")) {
     std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
@@ -179,6 +218,19 @@ const Table<6> MESSAGE_ARGS({
      })},
 });
 const Table<9> NAVIGATION_ARGS({{3, method(get_uri)}, {8, method(decide)}});
+
+// COREWEBVIEW2_PROCESS_FAILED_KIND
+enum class Failure : int32_t { Browser = 0, Render = 1 };
+
+struct ProcessFailedArgs : Object {
+  Failure kind;
+};
+const Table<4> PROCESS_FAILED_ARGS({
+    {3, method(+[](ProcessFailedArgs* self, int32_t* kind) -> HRESULT {
+       *kind = static_cast<int32_t>(self->kind);
+       return S_OK;
+     })},
+});
 const Table<7> NEW_WINDOW_ARGS({{3, method(get_uri)}, {6, method(decide)}});
 
 template <size_t Size>
@@ -208,8 +260,17 @@ struct WebView : Object {
   IUnknown* on_message = nullptr;
   IUnknown* on_new_window = nullptr;
   IUnknown* on_resource = nullptr;
+  IUnknown* on_process_failed = nullptr;
   HWND parent = nullptr;
   std::vector<std::string> posted;
+  // Where the messages since the page last started begin.
+  size_t page_start = 0;
+
+  void process_failed(Failure kind) {
+    note(kind == Failure::Browser ? "browser process failed" : "render process failed");
+    ProcessFailedArgs args{{PROCESS_FAILED_ARGS.slots.data()}, kind};
+    invoke(on_process_failed, as_unknown(this), as_unknown(&args));
+  }
 
   void navigation(const std::string& uri) {
     EventArgs args = event_args(NAVIGATION_ARGS, uri);
@@ -246,9 +307,11 @@ struct WebView : Object {
     note("message from " + source + ": " + text);
   }
 
+  // A reply since the page last started, or an event at any time: some are sent only once.
   bool has_posted(const std::string& start) const {
-    for (const std::string& line : posted) {
-      if (line.starts_with(start)) return true;
+    const bool is_event = start.starts_with("{\"event\":");
+    for (size_t i = is_event ? 0 : page_start; i < posted.size(); ++i) {
+      if (posted[i].starts_with(start)) return true;
     }
     return false;
   }
@@ -264,6 +327,9 @@ const Table<58> WEBVIEW({
     {5, method(navigate)},
     {7, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
        return keep(self->on_navigation, handler, token);
+     })},
+    {25, method(+[](WebView* self, IUnknown* handler, int64_t* token) {
+       return keep(self->on_process_failed, handler, token);
      })},
     {27, method(+[](WebView*, const wchar_t* script, IUnknown* done) -> HRESULT {
        const std::string text = utf8(script);
@@ -323,6 +389,7 @@ const Table<5> ENVIRONMENT({
     {3, method(+[](Object*, HWND parent, IUnknown* done) -> HRESULT {
        note("controller for " + std::string(IsWindow(parent) ? "a window" : "nothing"));
        webview.parent = parent;
+       if (beside_this_library(L"hold-controller")) return S_OK;
        done->AddRef();
        steps.push_back([done] { invoke(done, S_OK, as_unknown(&controller)); });
        start_steps();
@@ -347,14 +414,62 @@ Object environment{ENVIRONMENT.slots.data()};
 
 // ---- the page --------------------------------------------------------------------------------
 
-bool beside_this_library(const wchar_t* name) {
-  return GetFileAttributesW((folder_of_this_library() + L"\\" + name).c_str()) !=
-         INVALID_FILE_ATTRIBUTES;
-}
+HWND find_the_tray() { return FindWindowW(L"krv-duvoro-tray", nullptr); }
 
 // The program's tray icon is a hidden window that hears of clicks and menu choices.
 void tell_the_tray(UINT message, WPARAM word, LPARAM detail) {
-  PostMessageW(FindWindowW(L"krv-duvoro-tray", nullptr), message, word, detail);
+  PostMessageW(find_the_tray(), message, word, detail);
+}
+
+// A window of the taskbar's class, which Windows activates when a tray icon is pressed.
+HWND stand_in_taskbar() {
+  static const HWND taskbar = [] {
+    const WNDCLASSW taskbar_class{.lpfnWndProc = DefWindowProcW,
+                                  .hInstance = this_library(),
+                                  .lpszClassName = L"Shell_TrayWnd"};
+    RegisterClassW(&taskbar_class);
+    return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0,
+                           200, 30, nullptr, nullptr, this_library(), nullptr);
+  }();
+  return taskbar;
+}
+
+void click_the_tray_icon() {
+  note("clicking the tray icon");
+  ShowWindow(stand_in_taskbar(), SW_SHOW);
+  SetForegroundWindow(stand_in_taskbar());
+  if (GetForegroundWindow() == stand_in_taskbar()) note("the taskbar in front");
+  constexpr UINT ICON_EVENT = WM_APP;
+  tell_the_tray(ICON_EVENT, 0, WM_LBUTTONDOWN);
+  tell_the_tray(ICON_EVENT, 0, WM_LBUTTONUP);
+}
+
+// The tray's window procedure, with a look at how its menu comes and goes in between.
+WNDPROC tray_procedure = nullptr;
+bool tray_menu_opened = false;
+
+LRESULT CALLBACK watch_the_tray(HWND window, UINT message, WPARAM word, LPARAM detail) {
+  if (message == WM_INITMENUPOPUP) {
+    tray_menu_opened = true;
+    note(GetForegroundWindow() == window ? "the tray's menu opens in front"
+                                         : "the tray's menu opens behind another window");
+  } else if (message == WM_ENTERIDLE && word == MSGF_MENU) {
+    EndMenu();
+  } else if (message == WM_NULL && std::exchange(tray_menu_opened, false)) {
+    note("the tray hears again after its menu");
+  }
+  return CallWindowProcW(tray_procedure, window, message, word, detail);
+}
+
+void open_and_close_the_tray_menu() {
+  const HWND tray = find_the_tray();
+  if (!tray_procedure) {
+    tray_procedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(tray, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_the_tray)));
+  }
+  note("opening the tray menu");
+  constexpr UINT ICON_EVENT = WM_APP;
+  PostMessageW(tray, ICON_EVENT, 0, WM_RBUTTONUP);
 }
 
 void quit_from_tray_once_hidden(WebView& view) {
@@ -397,18 +512,54 @@ void play_the_page(WebView& view, const std::string& start) {
     note("resizing the window");
     SetWindowPos(view.parent, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   });
-  for (int click = 0; click < 2; ++click) {
-    steps.push_back([] {
-      note("clicking the tray icon");
-      tell_the_tray(WM_APP, 0, WM_LBUTTONUP);
-    });
-  }
+  for (int click = 0; click < 2; ++click) steps.push_back(click_the_tray_icon);
+  steps.push_back(open_and_close_the_tray_menu);
   steps.push_back([&view] { close_when_answered(view); });
+}
+
+// ---- failures ------------------------------------------------------------------------------
+
+int page_starts = 0;
+bool runtime_gone_for_good = false;
+
+// Which process of the runtime is to fail at this start of the page, if any.
+std::optional<Failure> planned_failure() {
+  if (beside_this_library(L"fail-render")) {
+    if (page_starts == 1) return Failure::Render;
+  } else if (beside_this_library(L"fail-browser")) {
+    if (page_starts == 1 || read_beside_this_library(L"fail-browser") == "always") {
+      return Failure::Browser;
+    }
+  }
+  return std::nullopt;
+}
+
+void fail_once_answered(WebView& view, Failure failure) {
+  if (!view.has_posted("{\"id\":1,")) {
+    steps.push_back([&view, failure] { fail_once_answered(view, failure); });
+    return;
+  }
+  if (failure == Failure::Browser && read_beside_this_library(L"fail-browser") == "for good") {
+    runtime_gone_for_good = true;
+  }
+  view.process_failed(failure);
+}
+
+// The page answers its first call, and then the process fails.
+void play_a_failing_page(WebView& view, const std::string& start, Failure failure) {
+  steps.push_back([&view, start] { view.message(start, "1 get_version {}"); });
+  steps.push_back([&view, failure] { fail_once_answered(view, failure); });
 }
 
 HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
   note("navigate " + utf8(uri));
-  play_the_page(*self, utf8(uri));
+  ++page_starts;
+  self->page_start = self->posted.size();
+  if (const std::optional<Failure> failure = planned_failure()) {
+    play_a_failing_page(*self, utf8(uri), *failure);
+  } else {
+    play_the_page(*self, utf8(uri));
+  }
   start_steps();
   return S_OK;
 }
@@ -419,7 +570,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     const wchar_t* browser_folder, const wchar_t* profile_folder, IUnknown* /*options*/,
     IUnknown* done) {
   note("environment browser " + utf8(browser_folder) + " profile " + utf8(profile_folder));
-  const bool installed = !beside_this_library(L"no-runtime");
+  if (beside_this_library(L"hold-environment")) return S_OK;
+  const bool installed = !beside_this_library(L"no-runtime") && !runtime_gone_for_good;
   done->AddRef();
   steps.push_back([done, installed] {
     if (installed) {
