@@ -93,8 +93,8 @@ EntryId Slab::take_slot() {
   }
   reserve_more(1, 0);
   for (BitSet* set : {&live_, &folders_, &hidden_}) set->resize(entries_.size() + 1);
-  folded_.emplace_back();
-  entries_.emplace_back();
+  folded_.push_back({});
+  entries_.push_back({});
   return static_cast<EntryId>(entries_.size() - 1);
 }
 
@@ -155,6 +155,7 @@ EntryIds Slab::add_entries(VolumeId volume, size_t count,
       const NewEntry entry = entry_at(at);
       copy_name(entry.name, names + name_offsets[at], folded_names + folded_offsets[at]);
       Entry& slot = entries_[ids[at]];
+      slot = {};
       slot.key = entry.key;
       slot.volume = volume;
       slot.name_off = static_cast<uint32_t>(names_start + name_offsets[at]);

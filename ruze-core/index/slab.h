@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ruze-core/index/entry.h"
+#include "ruze-core/support/big_vector.h"
 #include "ruze-core/support/bit_set.h"
 #include "ruze-core/support/text_buffer.h"
 
@@ -93,8 +94,9 @@ class Slab {
   void release_name(EntryId id);
   void compact_names();
 
-  std::vector<Entry> entries_;
-  std::vector<FoldedName> folded_;
+  // Grown by `add_entries` without writing, so that the work pool touches their memory first.
+  UnwrittenVector<Entry> entries_;
+  UnwrittenVector<FoldedName> folded_;
   TextBuffer names_, folded_names_;
   BitSet live_, folders_, hidden_;
   std::vector<EntryId> free_slots_;  // the newest is reused first
