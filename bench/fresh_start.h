@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "ruze-base/strings.h"
 #include "ruze-platform/environment.h"
 #include "ruze-platform/file.h"
-#include "ruze-platform/memory.h"
 #include "ruze-platform/process.h"
 
 namespace ruze::bench {
@@ -25,9 +25,6 @@ using Timings = std::map<std::string, double>;
 using Start = std::function<Timings(const std::vector<std::string>& arguments)>;
 
 inline constexpr std::string_view START = "--start";
-
-// What the program sets before anything else; every measurement does the same.
-inline void configure_as_the_program() { platform::give_large_blocks_back(); }
 
 // Runs `starts[NAME]` when this process was started by `start_fresh` as `--start NAME ARGS...
 // RESULT`, writes its timings to RESULT and answers true.
