@@ -141,8 +141,8 @@ EntryIds Slab::add_entries(VolumeId volume, size_t count,
     if (at < reused) return free_slots_[free_slots_.size() - 1 - at];
     return at < added ? static_cast<EntryId>(first_new + at - reused) : NO_ENTRY;
   });
-  free_slots_.resize(free_slots_.size() - reused);
   reserve_more(added, 0);
+  free_slots_.resize(free_slots_.size() - reused);
   entries_.resize(first_new + appended);
   folded_.resize(first_new + appended);
   for (BitSet* set : {&live_, &folders_, &hidden_}) set->resize(entries_.size());

@@ -18,8 +18,8 @@ namespace {
 
 constexpr log::Target LOG{"ruze_fs::mft"};
 
-// With one being filled, one parsed and one waiting for each, the reader is never held up by the
-// parse, nor the parse by the reader. Each buffer is a chunk's size, 4 MiB most often.
+// One being filled, two waiting to be parsed and one being parsed: the reader is held up only when
+// it is two chunks ahead. Each is a chunk's size, 4 MiB most often.
 constexpr size_t CHUNK_BUFFERS = 4;
 constexpr size_t CHUNKS_READ_AHEAD = 2;
 constexpr size_t RECORDS_PER_TASK = 256;
@@ -112,7 +112,7 @@ class MftPipeline {
   Channel<ParsedRecords> spent_;
   Result<> read_;
   std::chrono::nanoseconds reading_{}, parsing_{};
-  // Last, in this order: the parser is told first that the others are gone.
+  // Last, the parser after the reader: ended first, it tells the reader to stop.
   HelperThread reader_;
   HelperThread parser_;
 };
