@@ -1,6 +1,7 @@
-// The running application over a million real files, through the headless host: from writing a
-// search to holding its first 200 rows, beside plocate counting the same word in its database; the
-// same while files change; the longest wait while a folder fills; and the processor use at rest.
+// The running application over a million real files, through the headless host: its first start
+// for a new user, which is timed afresh several times; from writing a search to holding its first
+// 200 rows, beside plocate counting the same word in its database; the same while files change;
+// the longest wait while a folder fills; and the processor use at rest.
 
 import { execFileSync, spawnSync } from "node:child_process";
 import * as fs from "node:fs";
@@ -17,6 +18,7 @@ const RUNS = 25;
 const CHANGES_PER_SECOND = 1000;
 const FILES_IN_ONE_FOLDER = 50_000;
 const REST_SECONDS = 20;
+const FIRST_STARTS = 5;
 
 const tree = millionFiles();
 const database = join(tree, "..", "plocate.db");
@@ -91,14 +93,63 @@ function cpuSeconds(pid: number): number {
   return ticks / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 }
 
-const machine = new Machine();
-try {
+/** The time of day of a line of log.txt, in milliseconds. */
+function loggedAt(log: string, pattern: RegExp): number {
+  const line = log.split("\n").find((text) => pattern.test(text));
+  const [, hours, minutes, seconds] = line?.match(/ (\d\d):(\d\d):(\d\d\.\d\d\d) /) ?? [];
+  if (seconds === undefined) throw new Error(`no line of log.txt says ${pattern}`);
+  return ((Number(hours) * 60 + Number(minutes)) * 60 + Number(seconds)) * 1000;
+}
+
+function newMachine(): Machine {
+  const machine = new Machine();
   machine.addDrive("D", { target: tree });
   machine.addDrive("E");
-  const host = await Headless.start(machine);
-  const indexingMs = await timeMs(() => host.indexed("D:\\", "E:\\"));
+  return machine;
+}
+
+/** A new user's first start, up to both drives walked, committed and watched. */
+async function firstStart(
+  machine: Machine,
+): Promise<{ host: Headless; ms: number; walkMs: number }> {
+  let host: Headless | undefined;
+  const ms = await timeMs(async () => {
+    host = await Headless.start(machine);
+    await host.indexed("D:\\", "E:\\");
+  });
+  const log = machine.log();
+  const walkMs = loggedAt(log, /volume D:.* committed/) - loggedAt(log, /KRV Duvoro .* starting/);
+  return { host: host!, ms, walkMs };
+}
+
+const starts: { ms: number; walkMs: number }[] = [];
+for (let start = 1; start < FIRST_STARTS; start++) {
+  const machine = newMachine();
+  try {
+    const { host, ms, walkMs } = await firstStart(machine);
+    starts.push({ ms, walkMs });
+    await host.close();
+  } finally {
+    await machine.dispose();
+  }
+}
+const machine = newMachine();
+try {
+  const { host, ms, walkMs } = await firstStart(machine);
+  starts.push({ ms, walkMs });
   const entries = (await host.status()).totalEntries;
-  heading(`${entries} entries, walked and watched in ${(indexingMs / 1000).toFixed(1)} s`);
+  heading(`${entries} entries, a new user's first start, ${FIRST_STARTS} times`);
+  const times = starts.map((one) => one.ms);
+  report("to every drive walked and watched, median", percentile(times, 0.5), "ms");
+  report("to every drive walked and watched, worst", Math.max(...times), "ms");
+  report(
+    "  of which from the start to the walk of D: committed, median",
+    percentile(
+      starts.map((one) => one.walkMs),
+      0.5,
+    ),
+    "ms",
+  );
   const common = await host.search(COMMON_WORD);
   report(`matches of "${COMMON_WORD}"`, common.total, "");
 

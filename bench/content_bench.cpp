@@ -130,4 +130,7 @@ void measure() {
 }  // namespace
 }  // namespace ruze::content
 
-int main() { return ruze::catch_panic("the measurement", ruze::content::measure) ? 0 : 1; }
+int main() {
+  ruze::bench::configure_as_the_program();
+  return ruze::catch_panic("the measurement", ruze::content::measure) ? 0 : 1;
+}

@@ -1,14 +1,17 @@
 // The index with five million entries. Times are in units of one thread's memmem over all folded
-// names, taken in the same run, so that the limits hold on any machine with eight processors.
+// names, taken in the same run, so that the limits hold on any machine with eight processors. The
+// load of index.bin, which a user meets once per start, is timed in fresh processes.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "bench/fresh_start.h"
 #include "bench/measure.h"
 #include "bench/sample_drive.h"
 #include "ruze-core/persist/persist.h"
 #include "ruze-core/search/duvoro.h"
+#include "ruze-platform/file.h"
 
 namespace ruze::bench {
 namespace {
@@ -18,6 +21,20 @@ using namespace core;
 constexpr size_t ENTRIES = 5'000'000;
 constexpr int RUNS = 9;
 constexpr std::string_view ABSENT = "qzxjk";
+constexpr int STARTS = 5;
+
+// What is loaded or read goes after the clock has stopped.
+Timings load_once(const std::vector<std::string>& arguments) {
+  Index loaded;
+  return {{"load", time_ms([&] { loaded = persist::load_index(arguments.at(0)).value(); })}};
+}
+
+Timings read_once(const std::vector<std::string>& arguments) {
+  std::string bytes;
+  return {{"read", time_ms([&] { bytes = platform::read_file(arguments.at(0)).value(); })}};
+}
+
+const std::map<std::string, Start> FRESH_STARTS = {{"load", load_once}, {"read", read_once}};
 
 double resident_bytes() {
   std::ifstream status("/proc/self/status");
@@ -141,8 +158,20 @@ class CoreBench {
   void save_and_load() const {
     const std::string path = std::filesystem::path(std::getenv("DUVORO_BENCH_DATA")) / "index.bin";
     at_most("save", time_ms([&] { persist::save_index(index_, path).value(); }), 100);
+    std::vector<Timings> loads, reads;
+    for (int start = 0; start < STARTS; ++start) {
+      loads.push_back(start_fresh("load", {path}));
+      reads.push_back(start_fresh("read", {path}));
+    }
+    const Spread load = spread(loads, "load");
+    heading(fmt::format("Loading index.bin of {:.0f} MB, {} fresh starts",
+                        double(std::filesystem::file_size(path)) / 1e6, STARTS));
+    at_most("load, median", load.median, 100);
+    at_most("load, worst", load.worst, 100);
+    report("  of which reading the file, median", spread(reads, "read").median / unit_, "U");
     Index loaded;
-    at_most("load", time_ms([&] { loaded = persist::load_index(path).value(); }), 100);
+    report("load in this process, for profiling",
+           time_ms([&] { loaded = persist::load_index(path).value(); }) / unit_, "U");
     std::filesystem::remove(path);
   }
 
@@ -153,4 +182,8 @@ class CoreBench {
 }  // namespace
 }  // namespace ruze::bench
 
-int main() { ruze::bench::CoreBench().run(); }
+int main(int argc, char** argv) {
+  ruze::bench::configure_as_the_program();
+  if (ruze::bench::run_start(argc, argv, ruze::bench::FRESH_STARTS)) return 0;
+  ruze::bench::CoreBench().run();
+}

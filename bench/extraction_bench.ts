@@ -92,3 +92,8 @@ reportAtLeast("different words found", (100 * total("foundDistinct")) / total("d
 report("pdftotext", total("theirMs"), "ms");
 report("duvoro-extract", total("ourMs"), "ms");
 reportAtMost("time, as a share of pdftotext's", total("ourMs") / total("theirMs"), 1 / 3, "");
+
+heading("Where the time goes: the slowest manuals, each beside pdftotext's time");
+for (const { name, ourMs, theirMs } of [...manuals].sort((a, b) => b.ourMs - a.ourMs).slice(0, 3)) {
+  report(name, ourMs, `ms, pdftotext ${theirMs.toFixed(0)} ms`);
+}

@@ -1,9 +1,13 @@
-// Reading a volume into a builder: the walk of real files and the scan of a real NTFS image, each
-// beside a tool that does the same work. The cache is warm.
+// Reading a volume into the index: the walk of real files and the scan of a real NTFS image, each
+// beside a tool that does the same work. A user meets them once per start, so they are timed in
+// fresh processes, commit included; the time of a warm process stands beside them, for profiling.
+// The cache is warm.
 
 #include <cmath>
 
+#include "bench/fresh_start.h"
 #include "bench/measure.h"
+#include "ruze-core/index/index.h"
 #include "ruze-fs/mft/scan.h"
 #include "ruze-fs/walk.h"
 #include "ruze-platform/environment.h"
@@ -19,6 +23,11 @@ namespace {
 using test::ok;
 
 constexpr int RUNS = 5;
+constexpr char DRIVE = 'D';
+
+double ms(std::chrono::nanoseconds duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 // What the program prints is dropped.
 void run(const std::string& program, const std::vector<std::string>& arguments) {
@@ -27,48 +36,121 @@ void run(const std::string& program, const std::vector<std::string>& arguments) 
   }
 }
 
+// Into the index, as the program does after a scan or a walk.
+bench::Timings commit(core::VolumeBuilder builder, bench::Timings timings) {
+  timings["entries"] = static_cast<double>(builder.size());
+  core::Index index;
+  timings["commit"] = bench::time_ms([&] { index.commit_volume(std::move(builder)); });
+  return timings;
+}
+
+bench::Timings walk_once(const std::vector<std::string>& arguments) {
+  const std::string& root = arguments.at(0);
+  core::VolumeBuilder builder(root, core::VolumeKind::Walk);
+  const double walk = bench::time_ms(
+      [&] { ok(walk::walk_volume(root, builder, {}, StopFlag(), [](uint64_t /*found*/) {})); });
+  return commit(std::move(builder), {{"read", walk}});
+}
+
+bench::Timings scan_once(const std::vector<std::string>& /*arguments*/) {
+  core::VolumeBuilder builder(fmt::format("{}:", DRIVE), core::VolumeKind::Ntfs);
+  mft::StageTimes stages;
+  const double scan = bench::time_ms([&] {
+    ok(mft::scan_volume(
+        DRIVE, builder, [](uint64_t /*done*/, uint64_t /*count*/) {}, platform::open_volume_device,
+        &stages));
+  });
+  return commit(std::move(builder), {{"read", scan},
+                                     {"reading", ms(stages.reading)},
+                                     {"parsing", ms(stages.parsing)},
+                                     {"writing", ms(stages.writing)}});
+}
+
+const std::map<std::string, bench::Start> STARTS = {{"walk", walk_once}, {"scan", scan_once}};
+
+struct Comparison {
+  std::string what;     // "Walk", "Scan"
+  std::string start;    // of STARTS
+  std::string reading;  // what the first step is called
+  std::vector<std::string> arguments;
+  std::string peer;
+  std::vector<std::string> peer_arguments;
+  double most;                                              // against the peer
+  std::vector<std::pair<std::string, std::string>> stages;  // timing, and what it is called
+};
+
+void report_spread(std::string_view what, bench::Spread spread) {
+  bench::report(fmt::format("{}, median", what), spread.median, "ms");
+  bench::report(fmt::format("{}, worst", what), spread.worst, "ms");
+}
+
 // Takes turns, so that a busy moment of the machine costs both alike.
-void compare(std::string_view what, const std::function<size_t()>& ours, const std::string& peer,
-             const std::vector<std::string>& arguments, double most) {
-  size_t entries = 0;
-  double our_ms = HUGE_VAL, peer_ms = HUGE_VAL;
+void compare(const Comparison& how) {
+  std::vector<double> peer_ms, totals;
+  std::vector<bench::Timings> starts;
   for (int round = 0; round < RUNS; ++round) {
-    peer_ms = std::min(peer_ms, bench::time_ms([&] { run(peer, arguments); }));
-    our_ms = std::min(our_ms, bench::time_ms([&] { entries = ours(); }));
+    peer_ms.push_back(bench::time_ms([&] { run(how.peer, how.peer_arguments); }));
+    bench::Timings start = bench::start_fresh(how.start, how.arguments);
+    start["total"] = start.at("read") + start.at("commit");
+    starts.push_back(std::move(start));
   }
-  bench::heading(fmt::format("{} of {} entries, best of {}", what, entries, RUNS));
-  bench::report(peer, peer_ms, "ms");
-  bench::report("into a builder", our_ms, "ms");
-  bench::report_at_most("time, against " + peer, our_ms / peer_ms, most, "x");
+  // The same in this process, warm, which a profiler can follow: the best of as many.
+  double warm = HUGE_VAL;
+  for (int round = 0; round < RUNS; ++round) {
+    warm = std::min(warm, STARTS.at(how.start)(how.arguments).at("read"));
+  }
+
+  const bench::Spread peer = bench::spread(peer_ms), ours = bench::spread(starts, "total");
+  bench::heading(fmt::format("{} of {:.0f} entries, {} fresh starts", how.what,
+                             starts.front().at("entries"), RUNS));
+  report_spread(how.peer, peer);
+  report_spread(fmt::format("{} and commit", how.reading), ours);
+  bench::report(fmt::format("  of which the {}, median", how.reading),
+                bench::spread(starts, "read").median, "ms");
+  bench::report("  of which the commit, median", bench::spread(starts, "commit").median, "ms");
+  for (const auto& [timing, name] : how.stages) {
+    bench::report(fmt::format("    {}, median", name), bench::spread(starts, timing).median, "ms");
+  }
+  bench::report(fmt::format("{} alone, in one warm process (best)", how.reading), warm, "ms");
+  bench::report_at_most("time against " + how.peer + ", medians", ours.median / peer.median,
+                        how.most, "x");
+  bench::report_at_most("time against " + how.peer + ", worst against median",
+                        ours.worst / peer.median, how.most, "x");
 }
 
 void measure_walk(const std::string& tree) {
   run("python3", {test::source_path("bench/make_tree.py"), tree});
-  const std::string root = platform::program_path(tree);
-  const auto walk = [&] {
-    core::VolumeBuilder builder(root, core::VolumeKind::Walk);
-    ok(walk::walk_volume(root, builder, {}, StopFlag(), [](uint64_t /*found*/) {}));
-    return builder.size();
-  };
-  compare("Walk", walk, "fdfind", {"-u", "--size", "+1b", ".", tree}, 1);
+  compare({.what = "Walk",
+           .start = "walk",
+           .reading = "walk",
+           .arguments = {platform::program_path(tree)},
+           .peer = "fdfind",
+           .peer_arguments = {"-u", "--size", "+1b", ".", tree},
+           .most = 1});
 }
 
 void measure_scan(const std::string& mounts) {
-  const std::string image = mounts + "/D.ntfs";
+  const std::string image = fmt::format("{}/{}.ntfs", mounts, DRIVE);
   run("python3", {test::source_path("bench/make_image.py"), image, "200000"});
   const test::ScopedVariable drives("KRVDUVORO_MOUNTS", mounts);
-  const auto scan = [] {
-    core::VolumeBuilder builder("D:", core::VolumeKind::Ntfs);
-    ok(mft::scan_volume('D', builder, [](uint64_t /*done*/, uint64_t /*count*/) {}));
-    return builder.size();
-  };
-  compare("Scan", scan, "ntfsls", {"-R", "-l", image}, 0.2);
+  compare({.what = "Scan",
+           .start = "scan",
+           .reading = "scan",
+           .peer = "ntfsls",
+           .peer_arguments = {"-R", "-l", image},
+           .most = 0.1,
+           // Side by side, each stage's own work.
+           .stages = {{"reading", "reading the table"},
+                      {"parsing", "parsing its records, on the work pool"},
+                      {"writing", "writing the entries"}}});
 }
 
 }  // namespace
 }  // namespace ruze::fs
 
-int main() {
+int main(int argc, char** argv) {
+  ruze::bench::configure_as_the_program();
+  if (ruze::bench::run_start(argc, argv, ruze::fs::STARTS)) return 0;
   const std::string data = ruze::platform::environment_variable("DUVORO_BENCH_DATA").value();
   ruze::fs::measure_walk(data + "/tree");
   ruze::fs::measure_scan(data + "/ntfs");

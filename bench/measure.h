@@ -9,7 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ruze-platform/memory.h"
+
 namespace ruze::bench {
+
+// What the program sets before anything else, which every measurement does first too: figures
+// taken under other settings are not what a user gets.
+inline void configure_as_the_program() { platform::give_large_blocks_back(); }
 
 template <class Work>
 double time_ms(Work&& work) {

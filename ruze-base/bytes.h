@@ -24,15 +24,19 @@ inline std::string_view text_of(Bytes bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// These two are always inlined: parsers call them millions of times, for a few bytes each, and
+// the check and the copy then come down to a few instructions.
+
 // The `size` bytes at `offset`, if they all lie inside.
-inline std::optional<Bytes> slice(Bytes bytes, uint64_t offset, uint64_t size) {
+[[gnu::always_inline]] inline std::optional<Bytes> slice(Bytes bytes, uint64_t offset,
+                                                         uint64_t size) {
   if (offset > bytes.size() || size > bytes.size() - offset) return std::nullopt;
   return bytes.subspan(offset, size);
 }
 
 // The number at `offset`, if it lies inside.
 template <class Number>
-std::optional<Number> read_le(Bytes bytes, uint64_t offset) {
+[[gnu::always_inline]] inline std::optional<Number> read_le(Bytes bytes, uint64_t offset) {
   static_assert(std::is_arithmetic_v<Number>);
   const auto found = slice(bytes, offset, sizeof(Number));
   if (!found) return std::nullopt;

@@ -44,12 +44,8 @@ class Placement {
  private:
   void map_keys(Records records) {
     positions.reserve(records.size() + 1);
-    for (uint32_t at = 0; at < records.size(); ++at) {
-      if (at + KeyMap::PREFETCH_DISTANCE < records.size()) {
-        positions.prefetch(records[at + KeyMap::PREFETCH_DISTANCE].key);
-      }
-      duplicate_keys += positions.insert(records[at].key, at) ? 1 : 0;
-    }
+    positions.insert_all(records.size(), 0, [&](size_t at) { return records[at].key; });
+    duplicate_keys = records.size() - positions.size();
     if (const auto root = positions.find(ROOT_KEY)) fates[*root] = Fate::Excluded;
     if (duplicate_keys == 0) return;
     pool::for_each_chunk(records.size(), [&](pool::Chunk chunk) {
@@ -155,12 +151,19 @@ bool Index::fill_volume(VolumeId id, const VolumeBuilder& builder) {
   volume.root_entry = root;
   volume.entry_count = 1;
 
+  std::vector<uint32_t> reachable;
+  reachable.reserve(records.size());
+  for (uint32_t at = 0; at < records.size(); ++at) {
+    if (placement.fates[at] == Fate::Reachable) reachable.push_back(at);
+  }
+  const EntryIds added = add_entries(id, reachable.size(), [&](size_t at) {
+    const BuilderRecord& record = records[reachable[at]];
+    return NewEntry{record.key, builder.name(record), record.meta};
+  });
   EntryIds entries = parallel::filled(records.size(), NO_ENTRY);
-  for (size_t at = 0; at < records.size(); ++at) {
-    if (placement.fates[at] != Fate::Reachable) continue;
-    entries[at] = add_entry(id, records[at].key, builder.name(records[at]), records[at].meta);
-    if (entries[at] == NO_ENTRY) break;
-    volume.note_key(records[at].key);
+  for (size_t at = 0; at < reachable.size() && added[at] != NO_ENTRY; ++at) {
+    entries[reachable[at]] = added[at];
+    volume.note_key(records[reachable[at]].key);
     ++volume.entry_count;
   }
   for (size_t at = 0; at < records.size(); ++at) {

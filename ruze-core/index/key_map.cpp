@@ -1,6 +1,7 @@
 #include "ruze-core/index/key_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <utility>
 
@@ -59,12 +60,14 @@ void KeyMap::erase(uint64_t key) {
 // one afterwards, which keeps every cell between a key's home and its place filled.
 void KeyMap::insert_all(size_t count, EntryId first_id,
                         const std::function<uint64_t(size_t)>& key_of) {
-  constexpr size_t STRETCH_BITS = 16;
   if (count == 0) return;
   reserve(size_ + count);
-  const size_t stretch_count = (cells_.size() >> STRETCH_BITS) + 1;
+  // Small enough for a processor's cache, and enough of them to share out, but not so many that
+  // the table of where each chunk's keys go outgrows the keys.
+  const int stretch_bits = std::max(12, static_cast<int>(std::bit_width(cells_.size())) - 8);
+  const size_t stretch_count = (cells_.size() >> stretch_bits) + 1;
   const size_t chunk_count = pool::chunk_count(count);
-  const auto stretch_of = [&](size_t at) { return home_of(key_of(at)) >> STRETCH_BITS; };
+  const auto stretch_of = [&](size_t at) { return home_of(key_of(at)) >> stretch_bits; };
 
   // Where each chunk's keys of each stretch go in `sorted`: by stretch, then in input order.
   std::vector<uint32_t> starts(stretch_count * chunk_count + 1, 0);
@@ -88,7 +91,7 @@ void KeyMap::insert_all(size_t count, EntryId first_id,
   std::vector<EntryIds> waiting(stretch_count);
   std::vector<size_t> added(stretch_count, 0);
   pool::for_each_chunk(stretch_count, 1, [&](pool::Chunk chunk) {
-    const size_t end = std::min(cells_.size(), (chunk.begin + 1) << STRETCH_BITS);
+    const size_t end = std::min(cells_.size(), (chunk.begin + 1) << stretch_bits);
     const uint32_t* first = sorted.data() + starts[chunk.begin * chunk_count];
     const uint32_t* last = sorted.data() + starts[chunk.end * chunk_count];
     for (const uint32_t* position = first; position < last; ++position) {

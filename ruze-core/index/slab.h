@@ -2,15 +2,24 @@
 // links between them. Nothing is allocated per entry. Many readers or one writer.
 #pragma once
 
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "ruze-core/index/entry.h"
+#include "ruze-core/support/big_vector.h"
 #include "ruze-core/support/bit_set.h"
 #include "ruze-core/support/text_buffer.h"
 
 namespace ruze::core {
+
+// One entry of a batch for `Slab::add_entries`.
+struct NewEntry {
+  uint64_t key;
+  std::string_view name;
+  EntryMeta meta;
+};
 
 class Slab {
  public:
@@ -58,6 +67,10 @@ class Slab {
   void reserve_more(size_t entries, size_t name_bytes);
   // The new entry is linked nowhere. NO_ENTRY when there is no slot left.
   EntryId add_entry(VolumeId volume, uint64_t key, std::string_view name, const EntryMeta& meta);
+  // Does what `add_entry` of each `entry_at(at)` below `count`, in turn, does, and gives their ids,
+  // on the work pool: a scan brings hundreds of thousands. `entry_at` is called from any thread.
+  EntryIds add_entries(VolumeId volume, size_t count,
+                       const std::function<NewEntry(size_t)>& entry_at);
   void set_meta(EntryId id, const EntryMeta& meta);
   // Whether the name is another than before.
   bool rename_entry(EntryId id, std::string_view name);
@@ -72,14 +85,18 @@ class Slab {
 
  private:
   EntryId take_slot();
+  static void write_meta(Entry& entry, const EntryMeta& meta);
+  // Brings the sets up to date with a new entry.
+  void note_flags(EntryId id);
   void intern_name(EntryId id, std::string_view name);
   // Stores the name and tells where its folded form goes; null when the arenas are full.
   char* place_name(EntryId id, std::string_view name, size_t folded_size);
   void release_name(EntryId id);
   void compact_names();
 
-  std::vector<Entry> entries_;
-  std::vector<FoldedName> folded_;
+  // Grown by `add_entries` without writing, so that the work pool touches their memory first.
+  UnwrittenVector<Entry> entries_;
+  UnwrittenVector<FoldedName> folded_;
   TextBuffer names_, folded_names_;
   BitSet live_, folders_, hidden_;
   std::vector<EntryId> free_slots_;  // the newest is reused first

@@ -9,6 +9,11 @@ namespace ruze::core {
 VolumeBuilder::VolumeBuilder(std::string_view root, VolumeKind kind)
     : root_(util::normalize_root(root)), kind_(kind) {}
 
+void VolumeBuilder::reserve(size_t records, size_t name_bytes) {
+  if (records > records_.capacity()) records_.reserve(records + records / 8);
+  if (name_bytes > names_.capacity()) names_.reserve(name_bytes + name_bytes / 8);
+}
+
 void VolumeBuilder::push(uint64_t key, uint64_t parent_key, std::string_view name,
                          const EntryMeta& meta) {
   name = truncate_utf8(name, MAX_NAME_SIZE);

@@ -26,6 +26,9 @@ class VolumeBuilder {
 
   // A record with ROOT_KEY describes the root itself. Of records with one key, the last counts.
   void push(uint64_t key, uint64_t parent_key, std::string_view name, const EntryMeta& meta);
+  // Makes room for this many records and bytes of names in all, and some to spare, where there is
+  // less. A scan that knows roughly what is coming saves the copies of lists grown by doubling.
+  void reserve(size_t records, size_t name_bytes);
 
   const std::string& root() const { return root_; }
   VolumeKind kind() const { return kind_; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ruze::core {
@@ -19,5 +20,22 @@ struct NoFillAllocator : std::allocator<T> {
 
 template <class T>
 using BigVector = std::vector<T, NoFillAllocator<T>>;
+
+// For records that are written whole before they are read: sizing the list writes nothing, not
+// even the defaults, so that whoever fills the new records is the first to touch their memory.
+// They must be aggregates, which their storage brings to life by itself.
+template <class T>
+struct UnwrittenAllocator : std::allocator<T> {
+  UnwrittenAllocator() = default;
+  template <class Other>
+  explicit UnwrittenAllocator(const UnwrittenAllocator<Other>& /*other*/) {}
+
+  void construct(T* /*place*/) {
+    static_assert(std::is_aggregate_v<T> && std::is_trivially_destructible_v<T>);
+  }
+};
+
+template <class T>
+using UnwrittenVector = std::vector<T, UnwrittenAllocator<T>>;
 
 }  // namespace ruze::core

@@ -286,14 +286,27 @@ TEST(Paths, ThatTheIndexHoldsInOtherCaseAloneAreChangedAsTheDiskListsThem) {
 TEST(Names, AreCutAtACharacterAndAreAlwaysUtf8) {
   const std::string most(MAX_NAME_SIZE - 1, 'a');
   Index index;
-  commit(index, "C:", {{10, ROOT_KEY, most + "b"}, {11, ROOT_KEY, most + "ą"}});
+  // A scan's names are stored all at once, a change's one by one.
+  commit(index, "C:",
+         {{10, ROOT_KEY, most + "b"},
+          {11, ROOT_KEY, most + "ą"},
+          {14, ROOT_KEY, most.substr(1) + "İ"},
+          {15, ROOT_KEY, "Ą\xFF"},
+          {16, ROOT_KEY, "After"}});
   const EntryId grows = index.upsert(0, 12, ROOT_KEY, most.substr(1) + "İ", {});
   const EntryId broken = index.upsert(0, 13, ROOT_KEY, "A\xFF", {});
   EXPECT_TRUE(path_of(index, 10) == "C:\\" + most + "b");
   EXPECT_TRUE(path_of(index, 11) == "C:\\" + most);
-  EXPECT_TRUE(index.name(grows).ends_with("aİ"));
-  EXPECT_TRUE(index.folded_name(grows).ends_with("ai"));
+  const auto entry = [&](uint64_t key) { return index.lookup_key(0, key).value(); };
+  for (const EntryId id : {grows, entry(14)}) {
+    EXPECT_TRUE(index.name(id).ends_with("aİ"));
+    EXPECT_TRUE(index.folded_name(id).ends_with("ai"));
+    EXPECT_EQ(index.folded_name(id).size(), MAX_NAME_SIZE - 1);
+  }
   EXPECT_EQ(std::string(index.name(broken)), "A\uFFFD");
+  EXPECT_EQ(std::string(index.name(entry(15))), "Ą\uFFFD");
+  EXPECT_EQ(std::string(index.folded_name(entry(15))), "ą\uFFFD");
+  EXPECT_EQ(std::string(index.folded_name(entry(16))), "after");
 }
 
 TEST(Names, OfThePastAreDroppedOnceTheyOutweighTheRest) {

@@ -73,6 +73,13 @@ void EntryWriter::add(uint64_t number, FileRecord&& record) {
   }
 }
 
+void EntryWriter::expect_more(uint64_t done, uint64_t total) {
+  if (done == 0 || done >= total) return;
+  const double scale = static_cast<double>(total) / static_cast<double>(done);
+  builder_.reserve(static_cast<size_t>(static_cast<double>(builder_.size()) * scale),
+                   static_cast<size_t>(static_cast<double>(builder_.name_bytes()) * scale));
+}
+
 uint64_t EntryWriter::drain_waiting_records() {
   for (auto& [number, base] : std::exchange(bases_, {})) {
     for (FileRecord& extension : extensions_[number]) absorb(base, std::move(extension));

@@ -18,6 +18,9 @@ class EntryWriter {
 
   // A file that is spread over several records waits for `drain_waiting_records`.
   void add(uint64_t number, ntfs::FileRecord&& record);
+  // Has the builder make room for what the rest of the table will bring, judged by what the first
+  // `done` of its `total` records brought.
+  void expect_more(uint64_t done, uint64_t total);
   // To be called after the last record. Gives the number of all entries written.
   uint64_t drain_waiting_records();
 

@@ -24,7 +24,7 @@ constexpr uint64_t entry_key(uint64_t record, uint64_t link_index) {
 
 // A number in an on-disk structure; 0 where the structure is too short to have it.
 template <class Number>
-Number field(Bytes structure, uint64_t offset) {
+[[gnu::always_inline]] inline Number field(Bytes structure, uint64_t offset) {
   return read_le<Number>(structure, offset).value_or(0);
 }
 

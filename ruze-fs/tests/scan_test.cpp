@@ -31,6 +31,10 @@ class Scan : public testing::Test {
   Lines entries(const std::vector<std::pair<size_t, std::string>>& records) {
     volume.image = volume_image(records);
     ok(scan());
+    return lines();
+  }
+
+  Lines lines() const {
     Lines lines;
     for (const core::BuilderRecord& entry : builder.records()) {
       lines.push_back(fmt::format("{}.{}<{} {}", entry.key & 0xFFFF'FFFF'FFFF, entry.key >> 48,
@@ -152,6 +156,27 @@ TEST_F(Scan, JumpsOverASparseStretchOfAnySize) {
   ASSERT_EQ(builder.size(), 1);
   EXPECT_EQ(builder.records()[0].key, HOLE + 33);
   EXPECT_EQ(progress.back(), std::pair(HOLE + 64, HOLE + 64));
+}
+
+// More chunks than buffers, so that each buffer is read into again while others wait to be parsed.
+TEST_F(Scan, WritesTheEntriesOfEveryChunkInTheOrderOfTheTable) {
+  constexpr size_t RECORDS = 25'000;  // six chunks of 4 MiB and a part
+  std::string table = file_record(non_resident(0x80, "\x12\xA8\x61\x04"s, RECORDS * RECORD_SIZE));
+  table.resize(RECORDS * RECORD_SIZE);
+  Lines expected;
+  for (size_t number = 16; number < RECORDS; number += 999) {
+    table.replace(number * RECORD_SIZE, RECORD_SIZE,
+                  file_record(file_name(fmt::format("file {}", number))));
+    expected.push_back(fmt::format("{}.0<5 file {}", number, number));
+  }
+  volume.image = boot_sector() + table;
+  put<uint64_t>(volume.image, 40, 2 * (RECORDS + 8));
+  ok(scan());
+  EXPECT_EQ(lines(), expected);
+  std::vector<std::pair<uint64_t, uint64_t>> chunks{{0, RECORDS}};
+  for (uint64_t done = 4096; done < RECORDS; done += 4096) chunks.emplace_back(done, RECORDS);
+  chunks.emplace_back(RECORDS, RECORDS);
+  EXPECT_EQ(progress, chunks);
 }
 
 TEST_F(Scan, LetsAPanicThroughWhileTheReaderIsAhead) {

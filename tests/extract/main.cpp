@@ -5,6 +5,7 @@
 #include "ruze-base/panic.h"
 #include "ruze-content/extract.h"
 #include "ruze-platform/environment.h"
+#include "ruze-platform/memory.h"
 #include "ruze-platform/process.h"
 
 namespace {
@@ -25,6 +26,8 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program sets it, so that the extraction measurement times what a user gets.
+  ruze::platform::give_large_blocks_back();
   const auto run_main = [&] { return run(ruze::platform::process_arguments(argc, argv)); };
   return ruze::catch_panic("main", run_main).value_or(1);
 }
