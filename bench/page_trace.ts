@@ -3,7 +3,7 @@
 
 import type { Browser, Page } from "playwright-core";
 
-const CATEGORIES = ["toplevel", "devtools.timeline", "blink.user_timing", "v8"];
+const CATEGORIES = ["toplevel", "devtools.timeline", "blink.user_timing"];
 export const TASK = "ThreadControllerImpl::RunTask";
 export const KINDS = ["script", "style", "layout", "paint"] as const;
 export type Kind = (typeof KINDS)[number];
@@ -16,6 +16,8 @@ const KIND_OF: Record<string, Kind> = {
   EventDispatch: "script",
   RunMicrotasks: "script",
   FireIdleCallback: "script",
+  // Answers of the bridge, with the page's own work on them.
+  "Receive mojo message": "script",
   MinorGC: "script",
   MajorGC: "script",
   UpdateLayoutTree: "style",

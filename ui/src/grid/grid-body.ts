@@ -156,11 +156,14 @@ export class GridBody {
       const { fontStyle, fontWeight, fontSize, fontFamily } = plain;
       this.fit.setFont(`${fontStyle} ${fontWeight} ${fontSize} ${fontFamily}`);
     }
-    const { name, plain } = this.insets ?? { name: 0, plain: 0 };
+    const { insets } = this;
     const room = Object.fromEntries(
-      COLUMNS.map(({ key }) => [key, widths[key] - (key === "name" ? name : plain)]),
+      COLUMNS.map(({ key }) => [
+        key,
+        widths[key] - ((key === "name" ? insets?.name : insets?.plain) ?? 0),
+      ]),
     ) as CellRoom;
-    this.room = { widths, room };
+    if (insets) this.room = { widths, room }; // without rows there is nothing to measure
     return room;
   }
 

@@ -42,6 +42,8 @@ export class GridRow {
   /** The cell under the pointer, which alone carries a tooltip. */
   private titled: TitledKey | undefined;
   private offset = NaN;
+  /** The selected, active and stale flags as last set, as bits. */
+  private state = -1;
 
   /** A cell of the row, for the style it is drawn with. */
   get nameCell(): HTMLElement {
@@ -72,13 +74,25 @@ export class GridRow {
   }
 
   setState(selected: boolean, active: boolean, stale: boolean): void {
+    const state = (selected ? 1 : 0) | (active ? 2 : 0) | (stale ? 4 : 0);
+    if (state === this.state) return;
+    this.state = state;
     setAttribute(this.element, "aria-selected", String(selected));
     this.element.classList.toggle("active", active);
     this.element.classList.toggle("stale", stale);
   }
 
-  /** Without a row the element shows a placeholder. Then clips the cells whose text is too long. */
+  /**
+   * Without a row the element shows a placeholder, which only hides what it showed: the texts
+   * stay laid out for the row that comes next. Then clips the cells whose text is too long.
+   */
   fill(row: ResultRow | undefined, marks: Marks, room: CellRoom, fit: TextFit): void {
+    setAttribute(this.element, "aria-busy", row ? null : "true");
+    if (!row) {
+      this.shown = undefined;
+      if (this.titled) this.writeTitle();
+      return;
+    }
     if (!this.shown || this.shown.row !== row || this.shown.marks !== marks) {
       this.shown = { row, marks };
       this.write(row, marks);
@@ -130,6 +144,7 @@ export class GridRow {
   private writeTitle(): void {
     const row = this.shown?.row;
     const key = this.titled!;
+    // A placeholder has no tooltip.
     const title = !row
       ? null
       : key === "path"

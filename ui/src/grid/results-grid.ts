@@ -59,12 +59,14 @@ export class ResultsGrid {
   private lastReport = "";
   /** Until then a render waits for the rows of a new result rather than draw placeholders. */
   private holdUntil = 0;
+  /** Rendering is done at most once per frame. */
+  private drawnSinceFrame = false;
 
   constructor(
     host: HTMLElement,
     private readonly callbacks: GridCallbacks,
   ) {
-    this.rows = new ResultRows(callbacks, this.scheduleRender);
+    this.rows = new ResultRows(callbacks, () => this.renderArrived());
     this.header = new GridHeader(this.root, callbacks, this.scheduleRender);
     this.body = new GridBody(this.root.id, this.header.element, this.rows, this.cursor);
     this.root.append(this.body.scroller, this.empty);
@@ -128,7 +130,20 @@ export class ResultsGrid {
     return this.rows.load(this.cursor.indices(limit));
   }
 
+  /**
+   * Rows that arrive are drawn at once, unless the grid was drawn since the last frame: the frame
+   * that shows them then has only to lay them out and paint them.
+   */
+  private renderArrived(): void {
+    if (this.drawnSinceFrame) this.scheduleRender();
+    else this.render();
+  }
+
   private render(): void {
+    if (!this.drawnSinceFrame) {
+      this.drawnSinceFrame = true;
+      requestAnimationFrame(() => (this.drawnSinceFrame = false));
+    }
     if (performance.now() < this.holdUntil) {
       const { first, last } = this.body.rangeToRender();
       if (!this.body.loaded(first, last)) return;
