@@ -65,12 +65,19 @@ export class GridRow {
     element.setAttribute("aria-rowindex", String(index + 2)); // from 1, after the header
   }
 
-  /** The id goes too, since another element may take this one's index. */
+  /**
+   * The id goes too, since another element may take this one's index; and the texts, so that
+   * what a hidden element holds does not depend on what it showed.
+   */
   hide(): void {
     if (this.element.hidden) return;
     this.element.hidden = true;
     this.element.removeAttribute("id");
     delete this.element.dataset.idx;
+    for (const cell of Object.values(this.cells)) setText(cell, "");
+    this.texts.clear();
+    this.shown = undefined;
+    this.hideTitle();
   }
 
   setState(selected: boolean, active: boolean, stale: boolean): void {
