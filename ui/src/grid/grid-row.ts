@@ -74,9 +74,7 @@ export class GridRow {
     this.element.hidden = true;
     this.element.removeAttribute("id");
     delete this.element.dataset.idx;
-    for (const cell of Object.values(this.cells)) setText(cell, "");
-    this.texts.clear();
-    this.shown = undefined;
+    this.clear();
     this.hideTitle();
   }
 
@@ -90,13 +88,14 @@ export class GridRow {
   }
 
   /**
-   * Without a row the element shows a placeholder, which only hides what it showed: the texts
-   * stay laid out for the row that comes next. Then clips the cells whose text is too long.
+   * Without a row the element shows a placeholder: empty cells, with the row's own bar in the
+   * place of the name, so that no cell is styled anew. Then clips the cells whose text is too
+   * long.
    */
   fill(row: ResultRow | undefined, marks: Marks, room: CellRoom, fit: TextFit): void {
     setAttribute(this.element, "aria-busy", row ? null : "true");
     if (!row) {
-      this.shown = undefined;
+      this.clear();
       if (this.titled) this.writeTitle();
       return;
     }
@@ -127,19 +126,24 @@ export class GridRow {
     this.titled = undefined;
   }
 
-  private write(row: ResultRow | undefined, marks: Marks): void {
+  private clear(): void {
+    if (!this.shown) return;
+    this.shown = undefined;
+    this.cells.name.className = "cell name";
+    for (const key of this.texts.keys()) this.cells[key].replaceChildren();
+    this.texts.clear();
+  }
+
+  private write(row: ResultRow, marks: Marks): void {
     const { cells, texts } = this;
-    setAttribute(this.element, "aria-busy", row ? null : "true");
-    const nameClass = row
-      ? `cell name ${iconImageClass(category(row.ext, row.isDir))}`
-      : "cell name";
+    const nameClass = `cell name ${iconImageClass(category(row.ext, row.isDir))}`;
     if (cells.name.className !== nameClass) cells.name.className = nameClass;
-    texts.set("name", row?.name ?? "");
-    texts.set("path", row?.path ?? "");
-    texts.set("type", row ? typeLabel(row.ext, row.isDir) : "");
-    texts.set("size", row && (row.size > 0 || !row.isDir) ? formatSize(row.size) : "");
-    texts.set("modified", formatDate(row?.modified));
-    texts.set("created", formatDate(row?.created));
+    texts.set("name", row.name);
+    texts.set("path", row.path);
+    texts.set("type", typeLabel(row.ext, row.isDir));
+    texts.set("size", row.size > 0 || !row.isDir ? formatSize(row.size) : "");
+    texts.set("modified", formatDate(row.modified));
+    texts.set("created", formatDate(row.created));
     renderHighlighted(cells.name, texts.get("name")!, marks.terms, marks.matchCase);
     renderHighlighted(cells.path, texts.get("path")!, marks.pathTerms, marks.matchCase);
     for (const key of ["type", "size", "modified", "created"] as const) {
