@@ -7,6 +7,7 @@ import { el } from "./dom";
 import "./type-icon.css";
 
 const SVG_NAMESPACE = "http://www.w3.org/2000/svg";
+const ICON_SIZE = 16;
 
 interface Drawing {
   viewBox: string;
@@ -66,18 +67,67 @@ function colours(): Record<"light" | "dark", Map<Category, string>> {
 }
 
 /** The drawing as an image in one colour, with what `.ico` gives an inline one. */
-function imageUrl(name: Category, colour: string): string {
+function drawingUrl(name: Category, colour: string): string {
   const { viewBox, shapes } = drawingOf(name);
   const serializer = new XMLSerializer();
   const body = [...shapes.childNodes].map((node) => serializer.serializeToString(node)).join("");
   const svg =
-    `<svg xmlns="${SVG_NAMESPACE}" viewBox="${viewBox}" width="16" height="16" color="${colour}" ` +
-    `fill="none" stroke="${colour}" stroke-width="1.2" stroke-linecap="round" ` +
-    `stroke-linejoin="round">${body}</svg>`;
-  return `url("data:image/svg+xml,${encodeURIComponent(svg)}")`;
+    `<svg xmlns="${SVG_NAMESPACE}" viewBox="${viewBox}" width="${ICON_SIZE}" ` +
+    `height="${ICON_SIZE}" color="${colour}" fill="none" stroke="${colour}" stroke-width="1.2" ` +
+    `stroke-linecap="round" stroke-linejoin="round">${body}</svg>`;
+  return `data:image/svg+xml,${encodeURIComponent(svg)}`;
 }
 
-let imagesInstalled = false;
+/**
+ * The drawing in pixels of this screen. The engine makes a document of its own for every drawing
+ * it is given as an image, and draws it anew at every paint; a bitmap it decodes once.
+ */
+async function bitmapUrl(drawing: string, ratio: number): Promise<string> {
+  const image = new Image();
+  image.src = drawing;
+  await image.decode();
+  const canvas = el("canvas", { width: ICON_SIZE * ratio, height: ICON_SIZE * ratio });
+  canvas.getContext("2d")!.drawImage(image, 0, 0, canvas.width, canvas.height);
+  return canvas.toDataURL("image/png");
+}
+
+/** The rules that give each category's class its image in each theme. */
+function imageRules(urls: Record<"light" | "dark", Map<Category, string>>): string {
+  const rules = (prefix: string, theme: Map<Category, string>) =>
+    [...theme].map(([name, url]) => `${prefix}.icon-${name}{background-image:url("${url}")}`);
+  return [
+    ...rules("", urls.light),
+    ...rules(':root[data-theme="dark"] ', urls.dark),
+    `@media (prefers-color-scheme: dark){${rules(":root:not([data-theme]) ", urls.dark).join("")}}`,
+  ].join("\n");
+}
+
+let imageSheet: HTMLStyleElement | undefined;
+
+/** The drawings first, then their bitmaps once made; again when the screen's scale changes. */
+function installImages(): void {
+  const { light, dark } = colours();
+  const drawings = {
+    light: new Map([...light].map(([name, colour]) => [name, drawingUrl(name, colour)])),
+    dark: new Map([...dark].map(([name, colour]) => [name, drawingUrl(name, colour)])),
+  };
+  imageSheet ??= document.head.appendChild(el("style"));
+  imageSheet.textContent = imageRules(drawings);
+  const ratio = window.devicePixelRatio || 1;
+  const bitmaps = async (theme: Map<Category, string>) =>
+    new Map(
+      await Promise.all(
+        [...theme].map(async ([name, url]) => [name, await bitmapUrl(url, ratio)] as const),
+      ),
+    );
+  Promise.all([bitmaps(drawings.light), bitmaps(drawings.dark)]).then(
+    ([light, dark]) => (imageSheet!.textContent = imageRules({ light, dark })),
+    (failure) => console.warn("icons stay drawings", failure),
+  );
+  matchMedia(`(resolution: ${ratio}dppx)`).addEventListener("change", installImages, {
+    once: true,
+  });
+}
 
 /**
  * The class that gives an element its category's icon as a background image. Lists that switch
@@ -85,19 +135,6 @@ let imagesInstalled = false;
  * shapes to style, lay out and paint for every row, and switching it is one class.
  */
 export function iconImageClass(name: Category): string {
-  if (!imagesInstalled) {
-    imagesInstalled = true;
-    const { light, dark } = colours();
-    const rules = (prefix: string, theme: Map<Category, string>) =>
-      [...theme].map(
-        ([cat, colour]) => `${prefix}.icon-${cat}{background-image:${imageUrl(cat, colour)}}`,
-      );
-    const css = [
-      ...rules("", light),
-      ...rules(':root[data-theme="dark"] ', dark),
-      `@media (prefers-color-scheme: dark){${rules(":root:not([data-theme]) ", dark).join("")}}`,
-    ].join("\n");
-    document.head.append(el("style", { text: css }));
-  }
+  if (!imageSheet) installImages();
   return `icon-${name}`;
 }
