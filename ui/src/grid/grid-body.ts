@@ -86,7 +86,7 @@ export class GridBody {
     }
     const viewport = this.viewport();
     const virtualTop = this.virtualTop(viewport);
-    const shift = this.currentScrollTop() - virtualTop;
+    const shift = this.currentScrollTop(viewport) - virtualTop;
     const { first, last } = viewport.rowRange(virtualTop);
     this.growPool(last - first + 1);
     const room = this.roomFor(widths);
@@ -131,13 +131,15 @@ export class GridBody {
     return viewport.rowRange(this.toTop ? 0 : this.virtualTop(viewport));
   }
 
-  private currentScrollTop(): number {
+  /** As the engine will have it once it lays out the body at its new height. */
+  private currentScrollTop(viewport: Viewport): number {
     this.scrollTop ??= this.scroller.scrollTop;
-    return this.scrollTop;
+    const end = Math.max(0, viewport.spacerHeight - viewport.height);
+    return Math.min(this.scrollTop, end);
   }
 
   private virtualTop(viewport: Viewport): number {
-    const scrollTop = this.currentScrollTop();
+    const scrollTop = this.currentScrollTop(viewport);
     if (this.exact?.scrollTop !== scrollTop || this.exact.total !== this.rows.total) {
       this.exact = undefined;
     }
