@@ -19,7 +19,7 @@ test("without the program's bridge the page says so and works on sample data", a
   await page.locator("#mock-badge:not([hidden])").waitFor();
   await expectText(page, "#sb-count", /^\d[\d\s]* objekt/);
   await page.fill("#q", "ext:pdf");
-  await page.locator(".grid-row:not([hidden]):not([aria-busy]) .c-pdf").first().waitFor();
+  await page.locator(".grid-row:not([hidden]):not([aria-busy]) .icon-pdf").first().waitFor();
   await page.keyboard.press("Control+2");
   await page.locator("#du-tree .tnode").nth(3).waitFor();
   await page.keyboard.press("Control+3");

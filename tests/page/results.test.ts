@@ -150,3 +150,133 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
   expect(copied[0]).toEqual(Array.from({ length: 100_000 }, (_, i) => i));
   await closeAll(app, host);
 });
+
+/** Rows of a result that the page is given in the host's place, with these names. */
+function rowsNamed(names: string[]): ResultRow[] {
+  return names.map((name, index) => ({
+    id: index + 1,
+    name,
+    path: `D:\\${"Aplankas\\".repeat(index % 9)}`,
+    ext: name.split(".").at(-1)!,
+    size: 1000 ** (index % 4) * 7,
+    isDir: false,
+    modified: 1_767_225_600_000 + index * 60_000,
+    created: 0,
+  }));
+}
+
+test("rows on their way show placeholders once late, and long texts end in an ellipsis", async ({
+  machine,
+}) => {
+  const GEN = 1_000_000_000;
+  const host = await hostOfDrive(machine, FILES);
+  const app = await ProgramWindow.open(host, { language: "en" });
+  const { page } = app;
+  // Texts about as wide as their cells, in letters wide and narrow, so that measuring them
+  // without laying them out is tried where it is hardest.
+  const names = [
+    ...[30, 31, 32, 33, 34, 35].map((n) => `${"W".repeat(n - 4)}.txt`),
+    ...[80, 85, 90, 95, 100].map((n) => `${"il".repeat(n / 2 - 2)}.txt`),
+    ...[34, 36, 38, 40].map((n) => `${"Ąžuolų šaknys".repeat(4).slice(0, n - 4)}.pdf`),
+    `${"1".repeat(40)}.txt`,
+    `${"😀".repeat(20)}.txt`,
+    `${"مرحبا ".repeat(8)}.txt`,
+    "short.txt",
+  ];
+  const rows = rowsNamed(names);
+  const late = deferred();
+  app.intercept("duvoro", ({ query }) =>
+    query === "lėtai" ? Promise.resolve({ gen: GEN, total: rows.length, elapsedMs: 1 }) : undefined,
+  );
+  app.intercept("get_rows", ({ gen }) => (gen === GEN ? late.promise.then(() => rows) : undefined));
+
+  await page.fill("#q", "planas");
+  await expectNames(page, ["naujas planas.txt", "senas planas.txt"]);
+  await page.fill("#q", "lėtai");
+  await expect
+    .poll(() => page.locator(".grid-row[aria-busy]:not([hidden])").count())
+    .toBe(rows.length);
+  expect(await shownNames(page)).toEqual([]);
+  late.release();
+  await expectNames(page, names);
+
+  // A text that does not fit its cell is clipped with an ellipsis; one that fits is not clipped,
+  // and stays inside the cell's insets.
+  const faults = await page.$$eval(".grid-row:not([hidden]) .cell", (cells) =>
+    cells.flatMap((cell) => {
+      const style = getComputedStyle(cell);
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      const text = range.getBoundingClientRect();
+      const box = cell.getBoundingClientRect();
+      const room = box.right - parseFloat(style.paddingRight);
+      const clipped = style.overflowX === "clip" && style.textOverflow === "ellipsis";
+      if (text.width > 0 && text.right > room + 0.5 && !clipped) {
+        return [`${cell.textContent} spills ${(text.right - room).toFixed(1)} px`];
+      }
+      return [];
+    }),
+  );
+  expect(faults).toEqual([]);
+  const clippedNames = await page.$$eval(".grid-row:not([hidden]) .cell.name", (cells) =>
+    cells.filter((cell) => getComputedStyle(cell).overflowX === "clip").map((c) => c.textContent),
+  );
+  expect(clippedNames).toContain(names.at(-2));
+  expect(clippedNames).not.toContain("short.txt");
+  await closeAll(app, host);
+});
+
+test("the tooltip under a still pointer follows the rows that change beneath it", async ({
+  machine,
+}) => {
+  const host = await hostOfDrive(machine, FILES);
+  const app = await ProgramWindow.open(host, { language: "en" });
+  const { page } = app;
+  /** The cell under the pointer, its text and its tooltip; and every other tooltip of the grid. */
+  const underPointer = (x: number, y: number) =>
+    page.evaluate(
+      ([x, y]) => {
+        const cell = document.elementFromPoint(x, y)!.closest(".cell")!;
+        const others = [...document.querySelectorAll(".grid [title]")].filter((e) => e !== cell);
+        return {
+          text: cell.textContent,
+          title: cell.getAttribute("title"),
+          others: others.map((other) => other.getAttribute("title")),
+        };
+      },
+      [x, y],
+    );
+
+  await page.fill("#q", "planas");
+  await expectNames(page, ["naujas planas.txt", "senas planas.txt"]);
+  const name = (await page.locator(".grid-row[data-idx='1'] .cell.name").boundingBox())!;
+  const [x, y] = [name.x + 60, name.y + name.height / 2];
+  await page.mouse.move(x, y);
+  expect(await underPointer(x, y)).toEqual({
+    text: "senas planas.txt",
+    title: "senas planas.txt",
+    others: [],
+  });
+
+  // New rows under the pointer bring their own tooltip.
+  await page.fill("#q", "naujas");
+  await expectNames(page, ["naujas biudžetas.xlsx", "naujas planas.txt"]);
+  expect(await underPointer(x, y)).toEqual({
+    text: "naujas planas.txt",
+    title: "naujas planas.txt",
+    others: [],
+  });
+
+  // A row that is gone takes its tooltip along; the path cell shows the folder.
+  await page.fill("#q", "senas");
+  await expectNames(page, ["senas planas.txt"]);
+  expect(await page.locator(".grid [title]:visible").count()).toBe(0);
+  const path = (await page.locator(".grid-row[data-idx='0'] .cell.muted").first().boundingBox())!;
+  await page.mouse.move(path.x + 20, path.y + path.height / 2);
+  expect(await underPointer(path.x + 20, path.y + path.height / 2)).toEqual({
+    text: "D:\\Darbai",
+    title: "D:\\Darbai",
+    others: [],
+  });
+  await closeAll(app, host);
+});

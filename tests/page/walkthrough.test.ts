@@ -227,6 +227,7 @@ test("names and snippets that hold markup are shown as text, everywhere", async 
   await page.locator(".grid-row[data-idx='0']").click();
   const snippet = "Ąžuolas <script>window.injected=2</script> auga.";
   await expectText(page, "#sb-detail", `D:\\${trap}\\${bold} — ${snippet}`);
+  await page.hover(".grid-row[data-idx='0'] .cell.name");
   expect(await page.getAttribute(".grid-row[data-idx='0'] .cell.name", "title")).toContain(
     "<script>",
   );

@@ -23,22 +23,26 @@ const CONTENT_TYPES: Record<string, string> = {
   ".ttf": "font/ttf",
 };
 
-let built: Promise<string> | undefined;
+const built = new Map<string, Promise<string>>();
 
-/** Builds the page once per test process, as the program packs it. */
-export function builtPage(): Promise<string> {
-  built ??= (async () => {
-    const { build } = await import("vite");
-    const outDir = fs.mkdtempSync(join(tmpdir(), "duvoro-page-"));
-    await build({
-      root: UI_FOLDER,
-      configFile: join(UI_FOLDER, "vite.config.ts"),
-      logLevel: "error",
-      build: { outDir, emptyOutDir: true },
-    });
-    return outDir;
-  })();
-  return built;
+/** Builds the page of a folder of its sources once per test process, as the program packs it. */
+export function builtPage(sources = UI_FOLDER): Promise<string> {
+  let page = built.get(sources);
+  if (!page) {
+    page = (async () => {
+      const { build } = await import("vite");
+      const outDir = fs.mkdtempSync(join(tmpdir(), "duvoro-page-"));
+      await build({
+        root: sources,
+        configFile: join(sources, "vite.config.ts"),
+        logLevel: "error",
+        build: { outDir, emptyOutDir: true },
+      });
+      return outDir;
+    })();
+    built.set(sources, page);
+  }
+  return page;
 }
 
 /** The policy that the program sends with every answer of its page. */
@@ -105,6 +109,8 @@ export interface PageOptions {
   height?: number;
   /** Runs in the page before its own scripts, as measurements need. */
   instrument?: () => void;
+  /** The folder of the page's sources; by default this checkout's. */
+  sources?: string;
 }
 
 /** One window of the program: a page connected to one host. */
@@ -125,7 +131,7 @@ export class ProgramWindow {
 
   static async open(host: Headless, options: PageOptions = {}): Promise<ProgramWindow> {
     const [folder, browser] = await Promise.all([
-      builtPage(),
+      builtPage(options.sources),
       chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox"] }),
     ]);
     const { origin, server } = await servePage(folder);

@@ -43,15 +43,29 @@ export function formatSize(bytes: number): string {
   return `${formatNumber(value < 10 ? "oneDecimal" : "whole", value)} ${SIZE_UNITS[unit]}`;
 }
 
+/**
+ * The dates lately formatted, by their second, which is the finest step of any time zone's offset:
+ * formatting one takes a while, and files made together share them.
+ */
+const datesBySecond = new Map<number, string>();
+const REMEMBERED_DATES = 4096;
+const SECOND_MS = 1000;
+
 /** Year first and 24 hours in both languages; empty for 0, which stands for a missing time. */
 export function formatDate(unixMs: number | undefined): string {
   if (!unixMs || !Number.isFinite(unixMs)) return "";
+  const second = Math.floor(unixMs / SECOND_MS);
+  let text = datesBySecond.get(second);
+  if (text !== undefined) return text;
   dateFormatter ??= new Intl.DateTimeFormat("lt-LT", { dateStyle: "short", timeStyle: "short" });
   try {
-    return dateFormatter.format(unixMs);
+    text = dateFormatter.format(unixMs);
   } catch {
-    return "";
+    text = "";
   }
+  if (datesBySecond.size >= REMEMBERED_DATES) datesBySecond.clear();
+  datesBySecond.set(second, text);
+  return text;
 }
 
 export function formatPercent(part: number, total: number): string {

@@ -1,8 +1,10 @@
 // The scrolling part of the results grid. Only the rows near the viewport exist as elements.
-import { el } from "../common/dom";
-import { GridRow, type Marks } from "./grid-row";
+import { closestTarget, el } from "../common/dom";
+import { COLUMNS, type ColumnWidths } from "./columns";
+import { GridRow, type CellRoom, type Marks } from "./grid-row";
 import type { ResultRows } from "./result-rows";
 import type { RowCursor } from "./row-cursor";
+import { TextFit } from "./text-fit";
 import { ROW_HEIGHT, Viewport } from "./viewport";
 
 export class GridBody {
@@ -11,6 +13,18 @@ export class GridBody {
   private readonly pool: GridRow[] = [];
   /** A stretched scroll position is too coarse to name a row, so the one asked for is kept. */
   private exact: { scrollTop: number; virtualTop: number; total: number } | undefined;
+  /**
+   * The scroll position and the viewport's height as last seen by the scroll and resize
+   * observers, which see them while the layout is fresh: read in a render, they would force one.
+   */
+  private scrollTop: number | undefined;
+  private height: number | undefined;
+  private toTop = false;
+  private readonly fit = new TextFit();
+  private room: { widths: ColumnWidths; room: CellRoom } | undefined;
+  private insets: { name: number; plain: number } | undefined;
+  /** The row whose cell under the pointer carries a tooltip. */
+  private titled: GridRow | undefined;
 
   constructor(
     private readonly gridId: string,
@@ -19,13 +33,27 @@ export class GridBody {
     private readonly cursor: RowCursor,
   ) {
     this.scroller = el("div", { class: "grid-scroller" }, header, this.element);
+    this.scroller.addEventListener("scroll", () => (this.scrollTop = this.scroller.scrollTop), {
+      passive: true,
+    });
+    new ResizeObserver(() => {
+      this.height = Math.max(0, this.scroller.clientHeight - this.header.offsetHeight);
+    }).observe(this.scroller);
+    this.element.addEventListener("mouseover", (event) => this.hover(event));
+    this.element.addEventListener("mouseleave", () => this.unhover());
+    // Until its font is in, a text measures as another one would.
+    document.fonts?.addEventListener("loadingdone", () => {
+      this.fit.forget();
+      this.room = undefined;
+    });
   }
 
   /** Also gives the body its height, on which the scroll position depends. */
   viewport(): Viewport {
-    const height = Math.max(0, this.scroller.clientHeight - this.header.offsetHeight);
-    const viewport = new Viewport(this.rows.total, height, window.devicePixelRatio || 1);
-    this.element.style.height = `${viewport.spacerHeight}px`;
+    this.height ??= Math.max(0, this.scroller.clientHeight - this.header.offsetHeight);
+    const viewport = new Viewport(this.rows.total, this.height, window.devicePixelRatio || 1);
+    const spacer = `${viewport.spacerHeight}px`;
+    if (this.element.style.height !== spacer) this.element.style.height = spacer;
     return viewport;
   }
 
@@ -34,9 +62,10 @@ export class GridBody {
     return document.getElementById(this.rowId(index));
   }
 
+  /** At the next render, which would otherwise lay out the old rows first. */
   scrollToTop(): void {
     this.exact = undefined;
-    this.scroller.scrollTop = 0;
+    this.toTop = true;
   }
 
   scrollToRow(index: number): void {
@@ -45,15 +74,22 @@ export class GridBody {
     const virtualTop = viewport.topShowing(index, currentTop);
     if (virtualTop === currentTop) return;
     this.scroller.scrollTop = viewport.scrollTop(virtualTop);
-    this.exact = { scrollTop: this.scroller.scrollTop, virtualTop, total: this.rows.total };
+    this.scrollTop = this.scroller.scrollTop;
+    this.exact = { scrollTop: this.scrollTop, virtualTop, total: this.rows.total };
   }
 
-  render(marks: Marks): void {
+  render(marks: Marks, widths: ColumnWidths): void {
+    if (this.toTop) {
+      this.toTop = false;
+      this.scrollTop = 0;
+      this.scroller.scrollTop = 0;
+    }
     const viewport = this.viewport();
     const virtualTop = this.virtualTop(viewport);
-    const shift = this.scroller.scrollTop - virtualTop;
+    const shift = this.currentScrollTop(viewport) - virtualTop;
     const { first, last } = viewport.rowRange(virtualTop);
     this.growPool(last - first + 1);
+    const room = this.roomFor(widths);
 
     let allFresh = true;
     // Row i always uses element i modulo the pool size, so rows that stay in view keep theirs.
@@ -65,7 +101,7 @@ export class GridBody {
       }
       const cached = this.rows.cache.row(index);
       row.place(this.rowId(index), index, index * ROW_HEIGHT + shift);
-      row.fill(cached?.row, marks);
+      row.fill(cached?.row, marks, room, this.fit);
       row.setState(
         this.cursor.selection.has(index),
         index === this.cursor.active,
@@ -81,12 +117,68 @@ export class GridBody {
     return `${this.gridId}-r${index}`;
   }
 
+  /** Whether every row from `first` to `last` can be drawn, none of them as a placeholder. */
+  loaded(first: number, last: number): boolean {
+    for (let index = first; index <= last; index++) {
+      if (!this.rows.cache.row(index)) return false;
+    }
+    return true;
+  }
+
+  /** The rows the next render would draw. */
+  rangeToRender(): { first: number; last: number } {
+    const viewport = this.viewport();
+    return viewport.rowRange(this.toTop ? 0 : this.virtualTop(viewport));
+  }
+
+  /** As the engine will have it once it lays out the body at its new height. */
+  private currentScrollTop(viewport: Viewport): number {
+    this.scrollTop ??= this.scroller.scrollTop;
+    const end = Math.max(0, viewport.spacerHeight - viewport.height);
+    return Math.min(this.scrollTop, end);
+  }
+
   private virtualTop(viewport: Viewport): number {
-    const { scrollTop } = this.scroller;
+    const scrollTop = this.currentScrollTop(viewport);
     if (this.exact?.scrollTop !== scrollTop || this.exact.total !== this.rows.total) {
       this.exact = undefined;
     }
     return this.exact?.virtualTop ?? viewport.virtualTop(scrollTop);
+  }
+
+  /** The room of each column's text, from the widths and the cells' insets and font. */
+  private roomFor(widths: ColumnWidths): CellRoom {
+    if (this.room?.widths === widths) return this.room.room;
+    const sample = this.pool[0];
+    if (sample && !this.insets) {
+      const inset = (style: CSSStyleDeclaration) =>
+        parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+      const plain = getComputedStyle(sample.plainCell);
+      this.insets = { name: inset(getComputedStyle(sample.nameCell)), plain: inset(plain) };
+      const { fontStyle, fontWeight, fontSize, fontFamily } = plain;
+      this.fit.setFont(`${fontStyle} ${fontWeight} ${fontSize} ${fontFamily}`);
+    }
+    const { insets } = this;
+    const room = Object.fromEntries(
+      COLUMNS.map(({ key }) => [
+        key,
+        widths[key] - ((key === "name" ? insets?.name : insets?.plain) ?? 0),
+      ]),
+    ) as CellRoom;
+    if (insets) this.room = { widths, room }; // without rows there is nothing to measure
+    return room;
+  }
+
+  private hover(event: MouseEvent): void {
+    const cell = closestTarget(event, ".cell");
+    const row = this.pool.find((candidate) => candidate.element === cell?.parentElement);
+    if (row !== this.titled) this.unhover();
+    if (row && cell && row.showTitle(cell)) this.titled = row;
+  }
+
+  private unhover(): void {
+    this.titled?.hideTitle();
+    this.titled = undefined;
   }
 
   private growPool(size: number): void {

@@ -25,13 +25,15 @@ export interface HeaderCallbacks {
 export class GridHeader {
   readonly element = el("div", { class: "grid-head", role: "row", "aria-rowindex": 1 });
   private readonly cells = new Map<SortKey, { cell: HTMLElement; resizer: HTMLElement }>();
-  private widths = defaultWidths();
+  private current = defaultWidths();
   private sortKey: SortKey = "name";
   private descending = false;
 
   constructor(
     private readonly grid: HTMLElement,
     private readonly callbacks: HeaderCallbacks,
+    /** Called whenever the widths change, the rows being drawn for them. */
+    private readonly onResized: () => void = () => {},
   ) {
     COLUMNS.forEach((column, index) => this.addCell(column, index));
     grid.addEventListener("command", (event) => {
@@ -51,18 +53,24 @@ export class GridHeader {
     }
   }
 
+  /** The widths as they stand; a change gives a new object. */
+  get widths(): ColumnWidths {
+    return this.current;
+  }
+
   getWidths(): ColumnWidths {
-    return { ...this.widths };
+    return { ...this.current };
   }
 
   setWidths(wanted: Record<string, unknown>): void {
-    this.widths = withWidths(this.widths, wanted);
-    for (const [name, value] of Object.entries(columnVariables(this.widths))) {
+    this.current = withWidths(this.current, wanted);
+    for (const [name, value] of Object.entries(columnVariables(this.current))) {
       this.grid.style.setProperty(name, value);
     }
     for (const [key, { resizer }] of this.cells) {
-      setAttribute(resizer, "aria-valuenow", String(this.widths[key]));
+      setAttribute(resizer, "aria-valuenow", String(this.current[key]));
     }
+    this.onResized();
   }
 
   private sortBy(key: SortKey): void {
@@ -123,7 +131,7 @@ export class GridHeader {
       event.stopPropagation();
       this.commitWidth(
         key,
-        this.widths[key] + direction * (event.shiftKey ? SHIFT_KEY_STEP : KEY_STEP),
+        this.current[key] + direction * (event.shiftKey ? SHIFT_KEY_STEP : KEY_STEP),
       );
     });
     return resizer;
@@ -133,7 +141,7 @@ export class GridHeader {
     if (press.button !== 0) return;
     press.preventDefault();
     press.stopPropagation();
-    const startWidth = this.widths[key];
+    const startWidth = this.current[key];
     const dragging = new AbortController();
     const { signal } = dragging;
     const move = ({ clientX }: PointerEvent) =>

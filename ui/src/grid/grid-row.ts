@@ -1,11 +1,14 @@
-// One row element of the results grid, reused for whichever result scrolls into its place.
-import type { ResultRow } from "../backend/types";
+// One row element of the results grid, reused for whichever result scrolls into its place. Each cell
+// is one element holding its text, the name's icon being the cell's background image, so a row is
+// cheap to lay out and paint; and only what changed is written.
+import type { ResultRow, SortKey } from "../backend/types";
 import { category, typeLabel } from "../common/categories";
 import { el, setAttribute, setText } from "../common/dom";
 import { formatDate, formatSize } from "../common/format";
-import { blankTypeIcon, setTypeIcon } from "../common/type-icon";
+import { iconImageClass } from "../common/type-icon";
 import { COLUMNS, cellWidth } from "./columns";
 import { renderHighlighted } from "./marks";
+import type { TextFit } from "./text-fit";
 import "./grid-row.css";
 
 /** The words to mark. A new object stands for new words. */
@@ -15,23 +18,40 @@ export interface Marks {
   matchCase: boolean;
 }
 
+/** The pixels each column has for its text. A new object stands for new widths. */
+export type CellRoom = Record<SortKey, number>;
+
+/** Cells whose text is shown with tabular figures. */
+const TABULAR: ReadonlySet<SortKey> = new Set(["size", "modified", "created"]);
+/** Cells that show their whole text as a tooltip. */
+type TitledKey = "name" | "path";
+
 export class GridRow {
-  private readonly icon = blankTypeIcon();
-  private readonly name = el("span");
   private readonly cells = Object.fromEntries(
     COLUMNS.map(({ key, cellClass }) => [
       key,
       el("div", { class: `cell ${cellClass}`, role: "gridcell", style: cellWidth(key) }),
     ]),
-  ) as Record<(typeof COLUMNS)[number]["key"], HTMLDivElement>;
+  ) as Record<SortKey, HTMLDivElement>;
   readonly element = el("div", { class: "grid-row", role: "row" }, ...Object.values(this.cells));
 
   /** What the element shows now. Rows never change once received, so identity tells. */
   private shown: { row: ResultRow | undefined; marks: Marks } | undefined;
+  private readonly texts = new Map<SortKey, string>();
+  private fitted: CellRoom | undefined;
+  /** The cell under the pointer, which alone carries a tooltip. */
+  private titled: TitledKey | undefined;
   private offset = NaN;
+  /** The selected, active and stale flags as last set, as bits. */
+  private state = -1;
 
-  constructor() {
-    this.cells.name.append(this.icon, this.name);
+  /** A cell of the row, for the style it is drawn with. */
+  get nameCell(): HTMLElement {
+    return this.cells.name;
+  }
+
+  get plainCell(): HTMLElement {
+    return this.cells.type;
   }
 
   place(id: string, index: number, offset: number): void {
@@ -45,38 +65,104 @@ export class GridRow {
     element.setAttribute("aria-rowindex", String(index + 2)); // from 1, after the header
   }
 
-  /** The id goes too, since another element may take this one's index. */
+  /**
+   * The id goes too, since another element may take this one's index; and the texts, so that
+   * what a hidden element holds does not depend on what it showed.
+   */
   hide(): void {
     if (this.element.hidden) return;
     this.element.hidden = true;
     this.element.removeAttribute("id");
     delete this.element.dataset.idx;
+    this.clear();
+    this.hideTitle();
   }
 
   setState(selected: boolean, active: boolean, stale: boolean): void {
+    const state = (selected ? 1 : 0) | (active ? 2 : 0) | (stale ? 4 : 0);
+    if (state === this.state) return;
+    this.state = state;
     setAttribute(this.element, "aria-selected", String(selected));
     this.element.classList.toggle("active", active);
     this.element.classList.toggle("stale", stale);
   }
 
-  /** Without a row the element shows a placeholder. */
-  fill(row: ResultRow | undefined, marks: Marks): void {
-    if (this.shown && this.shown.row === row && this.shown.marks === marks) return;
-    this.shown = { row, marks };
-    const { cells } = this;
+  /**
+   * Without a row the element shows a placeholder: empty cells, with the row's own bar in the
+   * place of the name, so that no cell is styled anew. Then clips the cells whose text is too
+   * long.
+   */
+  fill(row: ResultRow | undefined, marks: Marks, room: CellRoom, fit: TextFit): void {
     setAttribute(this.element, "aria-busy", row ? null : "true");
-    if (row) setTypeIcon(this.icon, category(row.ext, row.isDir));
-    renderHighlighted(this.name, row?.name ?? "", marks.terms, marks.matchCase);
-    renderHighlighted(cells.path, row?.path ?? "", marks.pathTerms, marks.matchCase);
-    setAttribute(
-      cells.name,
-      "title",
-      row?.snippet ? `${row.name}\n${row.snippet}` : (row?.name ?? null),
-    );
-    setAttribute(cells.path, "title", row?.path ?? null);
-    setText(cells.type, row ? typeLabel(row.ext, row.isDir) : "");
-    setText(cells.size, row && (row.size > 0 || !row.isDir) ? formatSize(row.size) : "");
-    setText(cells.modified, formatDate(row?.modified));
-    setText(cells.created, formatDate(row?.created));
+    if (!row) {
+      this.clear();
+      if (this.titled) this.writeTitle();
+      return;
+    }
+    if (!this.shown || this.shown.row !== row || this.shown.marks !== marks) {
+      this.shown = { row, marks };
+      this.write(row, marks);
+      this.fitted = undefined;
+    }
+    if (this.fitted === room) return;
+    this.fitted = room;
+    for (const [key, text] of this.texts) {
+      this.cells[key].classList.toggle("cut", !fit.fits(text, room[key], TABULAR.has(key)));
+    }
+  }
+
+  /** Gives the cell the tooltip of what it shows; false for a cell that has none. */
+  showTitle(cell: Element): boolean {
+    const key = cell === this.cells.name ? "name" : cell === this.cells.path ? "path" : undefined;
+    if (key === undefined) return false;
+    if (this.titled !== key) this.hideTitle();
+    this.titled = key;
+    this.writeTitle();
+    return true;
+  }
+
+  hideTitle(): void {
+    if (this.titled) this.cells[this.titled].removeAttribute("title");
+    this.titled = undefined;
+  }
+
+  private clear(): void {
+    if (!this.shown) return;
+    this.shown = undefined;
+    this.cells.name.className = "cell name";
+    for (const key of this.texts.keys()) this.cells[key].replaceChildren();
+    this.texts.clear();
+  }
+
+  private write(row: ResultRow, marks: Marks): void {
+    const { cells, texts } = this;
+    const nameClass = `cell name ${iconImageClass(category(row.ext, row.isDir))}`;
+    if (cells.name.className !== nameClass) cells.name.className = nameClass;
+    texts.set("name", row.name);
+    texts.set("path", row.path);
+    texts.set("type", typeLabel(row.ext, row.isDir));
+    texts.set("size", row.size > 0 || !row.isDir ? formatSize(row.size) : "");
+    texts.set("modified", formatDate(row.modified));
+    texts.set("created", formatDate(row.created));
+    renderHighlighted(cells.name, texts.get("name")!, marks.terms, marks.matchCase);
+    renderHighlighted(cells.path, texts.get("path")!, marks.pathTerms, marks.matchCase);
+    for (const key of ["type", "size", "modified", "created"] as const) {
+      setText(cells[key], texts.get(key)!);
+    }
+    if (this.titled) this.writeTitle();
+  }
+
+  private writeTitle(): void {
+    const row = this.shown?.row;
+    const key = this.titled!;
+    // A placeholder has no tooltip.
+    const title = !row
+      ? null
+      : key === "path"
+        ? row.path
+        : row.snippet
+          ? `${row.name}\n${row.snippet}`
+          : row.name;
+    setAttribute(this.cells[key], "title", title || null);
   }
 }

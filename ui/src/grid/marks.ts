@@ -33,6 +33,10 @@ export function matchRanges(text: string, terms: readonly string[], matchCase: b
   return joined;
 }
 
+/**
+ * Writes the text with its marked stretches, reusing the nodes the element holds: as a query is
+ * typed the marks of a row mostly move or grow, so their nodes need only new texts.
+ */
 export function renderHighlighted(
   element: HTMLElement,
   text: string,
@@ -41,12 +45,32 @@ export function renderHighlighted(
 ): void {
   const stretches = matchRanges(text, terms, matchCase);
   if (stretches.length === 0) return setText(element, text);
-  const pieces: (Node | string)[] = [];
+  const pieces: { text: string; marked: boolean }[] = [];
   let done = 0;
   for (const [start, end] of stretches) {
-    pieces.push(text.slice(done, start), el("mark", { text: text.slice(start, end) }));
+    if (start > done) pieces.push({ text: text.slice(done, start), marked: false });
+    pieces.push({ text: text.slice(start, end), marked: true });
     done = end;
   }
-  pieces.push(text.slice(done));
-  element.replaceChildren(...pieces.filter(Boolean));
+  if (done < text.length) pieces.push({ text: text.slice(done), marked: false });
+  let node = element.firstChild;
+  for (const piece of pieces) {
+    const fits = piece.marked
+      ? node instanceof HTMLElement && node.tagName === "MARK"
+      : node instanceof Text;
+    if (!fits) {
+      const fresh = piece.marked
+        ? el("mark", { text: piece.text })
+        : document.createTextNode(piece.text);
+      element.insertBefore(fresh, node);
+      node = fresh;
+    } else if (piece.marked) setText(node as HTMLElement, piece.text);
+    else if ((node as Text).data !== piece.text) (node as Text).data = piece.text;
+    node = node!.nextSibling;
+  }
+  while (node) {
+    const next = node.nextSibling;
+    node.remove();
+    node = next;
+  }
 }

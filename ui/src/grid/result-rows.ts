@@ -42,10 +42,18 @@ export class ResultRows {
     this.cache.reset(keepStale);
   }
 
-  /** Asks for the pages of these rows, and for the page after them. */
+  /**
+   * Asks for the pages of these rows and, once they are in, for the page after them: the first
+   * rows of a result come sooner for being asked alone.
+   */
   prefetch(first: number, last: number): void {
-    const lastPage = Math.min(pageOf(last) + 1, pageOf(this.total - 1));
-    for (let page = pageOf(first); page <= lastPage; page++) this.cache.ensure(page);
+    if (last < first) return;
+    let loaded = true;
+    for (let page = pageOf(first); page <= pageOf(last); page++) {
+      this.cache.ensure(page);
+      loaded &&= this.cache.get(page) !== undefined;
+    }
+    if (loaded && pageOf(last) < pageOf(this.total - 1)) this.cache.ensure(pageOf(last) + 1);
   }
 
   /** The rows at ascending indices of the result shown now, even if another replaces it meanwhile. */

@@ -25,6 +25,12 @@ const MAIN_BUTTON = 0;
 const SECONDARY_BUTTON = 2;
 const MENU_INDENT = 48;
 const MENU_TOP_WITHOUT_ROW = 40;
+/**
+ * How long a new result may keep the rows shown before it while its first rows are on their way:
+ * they usually come within a frame, and a frame of placeholders before them costs as much as the
+ * rows themselves. Placeholders show for rows that take longer.
+ */
+const ROWS_ON_THEIR_WAY_MS = 50;
 
 let gridCount = 0;
 
@@ -51,13 +57,17 @@ export class ResultsGrid {
   private readonly body: GridBody;
   private marks: Marks = { terms: [], pathTerms: [], matchCase: false };
   private lastReport = "";
+  /** Until then a render waits for the rows of a new result rather than draw placeholders. */
+  private holdUntil = 0;
+  /** Rendering is done at most once per frame. */
+  private drawnSinceFrame = false;
 
   constructor(
     host: HTMLElement,
     private readonly callbacks: GridCallbacks,
   ) {
-    this.rows = new ResultRows(callbacks, this.scheduleRender);
-    this.header = new GridHeader(this.root, callbacks);
+    this.rows = new ResultRows(callbacks, () => this.renderArrived());
+    this.header = new GridHeader(this.root, callbacks, this.scheduleRender);
     this.body = new GridBody(this.root.id, this.header.element, this.rows, this.cursor);
     this.root.append(this.body.scroller, this.empty);
     host.append(this.root);
@@ -76,10 +86,16 @@ export class ResultsGrid {
     } else {
       this.cursor.reset();
       this.body.scrollToTop();
-      this.rows.prefetch(0, 0); // without waiting for the frame, which can then show real rows
     }
     this.root.setAttribute("aria-rowcount", String(total + 1));
     this.empty.hidden = total > 0;
+    // Asked for at once, without waiting for the frame, which can then show them.
+    const { first, last } = this.body.rangeToRender();
+    this.rows.prefetch(first, last);
+    if (!this.body.loaded(first, last)) {
+      this.holdUntil = performance.now() + ROWS_ON_THEIR_WAY_MS;
+      setTimeout(this.scheduleRender, ROWS_ON_THEIR_WAY_MS);
+    }
     this.scheduleRender();
     this.reportActiveRow();
   }
@@ -114,8 +130,26 @@ export class ResultsGrid {
     return this.rows.load(this.cursor.indices(limit));
   }
 
+  /**
+   * Rows that arrive are drawn at once, unless the grid was drawn since the last frame: the frame
+   * that shows them then has only to lay them out and paint them.
+   */
+  private renderArrived(): void {
+    if (this.drawnSinceFrame) this.scheduleRender();
+    else this.render();
+  }
+
   private render(): void {
-    this.body.render(this.marks);
+    if (!this.drawnSinceFrame) {
+      this.drawnSinceFrame = true;
+      requestAnimationFrame(() => (this.drawnSinceFrame = false));
+    }
+    if (performance.now() < this.holdUntil) {
+      const { first, last } = this.body.rangeToRender();
+      if (!this.body.loaded(first, last)) return;
+    }
+    this.holdUntil = 0;
+    this.body.render(this.marks, this.header.widths);
     setAttribute(
       this.root,
       "aria-activedescendant",
@@ -135,7 +169,14 @@ export class ResultsGrid {
 
   private wireEvents(): void {
     const { scroller, element: rows } = this.body;
-    scroller.addEventListener("scroll", this.scheduleRender, { passive: true });
+    scroller.addEventListener(
+      "scroll",
+      () => {
+        this.holdUntil = 0; // rows that move with the scroll bar are drawn as they are
+        this.scheduleRender();
+      },
+      { passive: true },
+    );
     new ResizeObserver(this.scheduleRender).observe(scroller);
     rows.addEventListener("mousedown", (event) => this.pressRow(event));
     rows.addEventListener("mouseup", ({ button, clientX, clientY }) => {

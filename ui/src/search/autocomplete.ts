@@ -38,6 +38,11 @@ export class Autocomplete {
   private itemsText = "";
   private active = -1;
   private seq = 0;
+  /**
+   * Where the query box is, as last seen while the layout was fresh: read after the list has
+   * changed, it would lay out the page before its frame.
+   */
+  private box: DOMRect | undefined;
 
   constructor(
     private readonly input: HTMLInputElement,
@@ -45,7 +50,12 @@ export class Autocomplete {
     private readonly onAccept: () => void,
   ) {
     input.addEventListener("blur", () => this.close());
-    window.addEventListener("resize", () => this.position());
+    const placed = () => {
+      this.box = input.getBoundingClientRect();
+      this.position();
+    };
+    window.addEventListener("resize", placed);
+    new ResizeObserver(placed).observe(input);
     this.popover.addEventListener("mousedown", (event) => {
       event.preventDefault(); // the query box keeps the focus
       const entry = closestTarget(event, "[data-k]");
@@ -100,7 +110,8 @@ export class Autocomplete {
 
   private position(): void {
     if (!isPopoverOpen(this.popover)) return;
-    const box = this.input.getBoundingClientRect();
+    this.box ??= this.input.getBoundingClientRect();
+    const { box } = this;
     const { style } = this.popover;
     style.left = `${box.left}px`;
     style.top = `${box.bottom + GAP_BELOW_BOX}px`;

@@ -26,13 +26,17 @@ export class ContextMenu {
     });
     // Windows asks for the browser's own menu on release, when this one is already open.
     this.popover.addEventListener("contextmenu", (event) => event.preventDefault());
-    this.popover.addEventListener("toggle", () => this.restoreFocus());
+    this.popover.addEventListener("toggle", () => {
+      // Marked on the element the menu came from, so that only it is styled anew.
+      this.refocus?.classList.toggle("menu-open", isPopoverOpen(this.popover));
+      this.restoreFocus();
+    });
     if (!("focusGroup" in HTMLElement.prototype)) this.emulateFocusGroup();
   }
 
   open(x: number, y: number, refocus: HTMLElement): void {
-    this.refocus = refocus;
     this.close();
+    this.refocus = refocus;
     this.popover.showPopover();
     const { offsetWidth, offsetHeight, style } = this.popover;
     style.left = `${menuStart(x, offsetWidth, window.innerWidth)}px`;

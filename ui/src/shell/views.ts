@@ -15,6 +15,7 @@ export function wireViewTabs(showView: (view: View) => void): void {
 
 /** Shows the view's section alone and marks its tab. */
 export function revealView(current: View): void {
+  document.body.dataset.view = current; // for what the style sheet places by the view
   for (const view of VIEWS) {
     byId(`view-${view}`).hidden = view !== current;
     setAttribute(tabOf(view), "aria-current", view === current ? "page" : null);
