@@ -61,10 +61,12 @@ TEST(PdfBudgets, DecodedStreamsOfAFile) {
   scan_objects(document);
   // A gibibyte in all, and then not even a small stream.
   for (int i = 0; i < 16; ++i) {
-    ASSERT_EQ(decode_stream(document, document.object(1)).value_or("").size(), MAX_DECODED_SIZE);
+    const std::optional<Decoded> decoded = decode_stream(document, document.object(1));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->bytes.size(), MAX_DECODED_SIZE);
   }
-  EXPECT_EQ(decode_stream(document, document.object(1)), std::nullopt);
-  EXPECT_EQ(decode_stream(document, document.object(2)), std::nullopt);
+  EXPECT_FALSE(decode_stream(document, document.object(1)));
+  EXPECT_FALSE(decode_stream(document, document.object(2)));
 }
 
 TEST(PdfBudgets, TextThatACharacterMapMultiplies) {
@@ -106,7 +108,7 @@ TEST(PdfBudgets, StoppedDocumentsReadNoFurther) {
   EXPECT_THAT(read_trailers(document).root.as<Reference>(), testing::IsNull());
   unpack_object_streams(document);
   EXPECT_EQ(document.object_count(), 5U);
-  EXPECT_EQ(decode_stream(document, document.object(4)), std::nullopt);
+  EXPECT_FALSE(decode_stream(document, document.object(4)));
   EXPECT_EQ(test::error_of(extract_pdf_text(bytes, MAX_TEXT_SIZE, stop)), "pdf: timeout");
 }
 
