@@ -28,6 +28,10 @@ class MemoryBudget {
   }
 
   size_t left() const { return left_; }
+  // The largest output that a decoder may make with what is left: while it grows, an output takes
+  // up to two and a half times its size (a damaged deflate stream is decoded twice, and a PDF
+  // predictor copies what it undoes).
+  size_t largest_output() const { return left_ / 5 * 2; }
 
  private:
   friend class Held;

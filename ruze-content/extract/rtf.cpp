@@ -108,11 +108,8 @@ struct RtfGroupState {
 
 class Converter {
  public:
-  Converter(std::string_view bytes, std::string& out)
-      : rest_(bytes),
-        out_(out),
-        memory_(MemoryBudget::for_document(bytes.size())),
-        fonts_held_(memory_) {}
+  Converter(std::string_view bytes, size_t memory, std::string& out)
+      : rest_(bytes), out_(out), memory_(memory), fonts_held_(memory_) {}
 
   void run() {
     while (!rest_.empty() && !is_full(out_)) {
@@ -261,9 +258,13 @@ class Converter {
 }  // namespace
 
 std::string rtf_to_text(std::string_view bytes) {
+  return rtf_to_text(bytes, MemoryBudget::for_document(bytes.size()));
+}
+
+std::string rtf_to_text(std::string_view bytes, size_t memory) {
   std::string out;
   out.reserve(std::min(bytes.size(), MAX_TEXT_SIZE) / 2);
-  Converter(bytes, out).run();
+  Converter(bytes, memory, out).run();
   text::cut_to(out, MAX_TEXT_SIZE);
   return out;
 }

@@ -42,9 +42,12 @@ class PdfDocument {
  public:
   // Borrows `bytes`.
   PdfDocument(std::string_view bytes, StopFlag stop)
+      : PdfDocument(bytes, std::move(stop), MemoryBudget::for_document(bytes.size())) {}
+  // What is made of the bytes may hold `memory` bytes.
+  PdfDocument(std::string_view bytes, StopFlag stop, size_t memory)
       : bytes_(bytes),
         stop_(std::move(stop)),
-        memory_(MemoryBudget::for_document(bytes.size())),
+        memory_(memory),
         kept_(memory_),
         budget_(bytes.size()) {}
 

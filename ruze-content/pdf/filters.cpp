@@ -84,10 +84,6 @@ std::optional<std::string> apply_filter(Filter filter, std::string_view input,
   std::unreachable();
 }
 
-// What the document's memory can hold of a stage's output, which takes up to two and a half times
-// its size while it grows: a damaged deflate stream is decoded twice, and the predictor copies.
-size_t memory_limit(PdfDocument& document) { return document.memory().left() / 5 * 2; }
-
 }  // namespace
 
 std::optional<Decoded> decode_stream(PdfDocument& document, const PdfObject& object) {
@@ -99,11 +95,11 @@ std::optional<Decoded> decode_stream(PdfDocument& document, const PdfObject& obj
 
   std::string_view input = raw_data(document, stream);
   Decoded data{.held = Held(document.memory())};
-  if (chain->empty()) data.bytes = input.substr(0, memory_limit(document));
+  if (chain->empty()) data.bytes = input.substr(0, document.memory().largest_output());
   for (size_t i = 0; i < chain->size(); ++i) {
     const FilterParams params = decode_parms(document, element_at(parameters, i));
     std::optional<std::string> output = apply_filter(
-        (*chain)[i], input, params, std::min(MAX_DECODED_SIZE, memory_limit(document)));
+        (*chain)[i], input, params, std::min(MAX_DECODED_SIZE, document.memory().largest_output()));
     if (!output || document.stopped()) return std::nullopt;
     data.bytes = std::move(*output);
     input = data.bytes;
