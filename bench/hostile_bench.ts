@@ -211,6 +211,11 @@ const DOCUMENTS: Record<string, () => Buffer> = {
     const body = latin1(`1 0 obj ${CATALOG} endobj\n` + `trailer ${dictionary}\n`.repeat(40));
     return body;
   },
+  // Bytes that are not UTF-8 become twice as many in Windows-1257.
+  "html of high bytes": () => Buffer.alloc(64 * MIB, 0xe9),
+  // UTF-16 of letters that take three bytes each in UTF-8.
+  "html of wide letters": () =>
+    Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.alloc(64 * MIB - 2, "\u4e00", "utf16le")]),
   // The font table of an RTF file.
   "rtf font table": () => {
     let table = "";
@@ -255,8 +260,6 @@ function selfDrawingForm(): Buffer {
   ]);
 }
 
-const EXTENSIONS: Record<string, string> = { pdf: "pdf", rtf: "rtf", docx: "docx", xlsx: "xlsx" };
-
 interface Run {
   residentMb: number;
   seconds: number;
@@ -283,7 +286,8 @@ heading(`Hostile documents: peak resident memory (at most ${MAX_RESIDENT_MB} MB)
 for (const [name, make] of Object.entries(DOCUMENTS)) {
   if (wanted && !wanted.includes(name)) continue;
   const bytes = make();
-  const path = join(folder, `${name.replaceAll(" ", "-")}.${EXTENSIONS[name.split(" ")[0]]}`);
+  // The first word of the name is the file's extension.
+  const path = join(folder, `${name.replaceAll(" ", "-")}.${name.split(" ")[0]}`);
   fs.writeFileSync(path, bytes);
   const run = measure(path);
   fs.rmSync(path);

@@ -6,6 +6,7 @@
 
 #include "fmt/format.h"
 #include "ruze-content/extract/budget.h"
+#include "ruze-content/extract/markup.h"
 #include "ruze-content/extract/rtf.h"
 #include "ruze-content/extract/workbook.h"
 
@@ -30,6 +31,16 @@ TEST(DocumentMemory, EndsTheSharedStringsOfAWorkbook) {
   EXPECT_EQ(shared.fetch(20), "s20");
   EXPECT_EQ(shared.fetch(999), "");
   EXPECT_LT(memory.left(), 32U);
+}
+
+TEST(DocumentMemory, TakesNoMoreOfALongTextThanTheOutputHolds) {
+  // The reference straddles the end of the first piece, which must not cut it.
+  const std::string text = std::string(MAX_TEXT_SIZE - 3, 'a') + "&amp;" + std::string(MIB, 'b');
+  for (const auto markup : {text::Markup::Html, text::Markup::Xml}) {
+    const std::string out = text::markup_to_text(text, markup);
+    EXPECT_EQ(out.size(), MAX_TEXT_SIZE);
+    EXPECT_TRUE(out.ends_with("aaa&bb"));
+  }
 }
 
 }  // namespace
