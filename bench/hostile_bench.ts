@@ -268,7 +268,7 @@ interface Run {
 
 function measure(path: string): Run {
   const program = join(binFolder, onWindows ? "duvoro-extract.exe" : "duvoro-extract");
-  const command = onWindows ? ["wine", program, path] : [program, path];
+  const command = onWindows ? ["wine", program, windowsPath(path)] : [program, path];
   const run = spawnSync("/usr/bin/time", ["-f", "%M %e", ...command], {
     maxBuffer: 64 * MIB,
     encoding: "latin1",
@@ -279,8 +279,12 @@ function measure(path: string): Run {
   return { residentMb: kilobytes / 1024, seconds, outcome: outcome.slice(0, 60) };
 }
 
+/** Under Wine the files lie on its drive C, the only one that it has here. */
+const driveC = onWindows ? join(process.env.WINEPREFIX ?? "", "drive_c") : "";
+const windowsPath = (path: string) => `C:${path.slice(driveC.length).replaceAll("/", "\\")}`;
+
 const wanted = process.env.DUVORO_HOSTILE?.split(",");
-const folder = fs.mkdtempSync(join(tmpdir(), "hostile-"));
+const folder = fs.mkdtempSync(join(onWindows ? driveC : tmpdir(), "hostile-"));
 let worst: { name: string; run: Run } | undefined;
 heading(`Hostile documents: peak resident memory (at most ${MAX_RESIDENT_MB} MB) and time`);
 for (const [name, make] of Object.entries(DOCUMENTS)) {
