@@ -40,6 +40,13 @@ Result<std::string> read_archive(std::string_view bytes,
   return reader(archive);
 }
 
+// The bytes are dropped once they are decoded, which can take twice as many.
+std::string markup_file_to_text(std::string bytes, text::Markup markup) {
+  std::string decoded = text::decode_text(bytes);
+  bytes = std::string();
+  return text::markup_to_text(decoded, markup);
+}
+
 Result<std::string> convert(DocKind kind, std::string bytes, const StopFlag& cancel) {
   switch (kind) {
     case DocKind::Docx:
@@ -55,9 +62,9 @@ Result<std::string> convert(DocKind kind, std::string bytes, const StopFlag& can
     case DocKind::Rtf:
       return rtf::rtf_to_text(bytes);
     case DocKind::Html:
-      return text::markup_to_text(text::decode_text(bytes), text::Markup::Html);
+      return markup_file_to_text(std::move(bytes), text::Markup::Html);
     case DocKind::Xml:
-      return text::markup_to_text(text::decode_text(bytes), text::Markup::Xml);
+      return markup_file_to_text(std::move(bytes), text::Markup::Xml);
     case DocKind::Text:
       break;
   }

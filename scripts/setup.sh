@@ -13,7 +13,7 @@ TEST_PACKAGES=(
   xvfb xauth chromium ntfs-3g attr fuse3 openssl unzip
   openbox xdotool xclip x11-utils x11-apps netpbm dbus-x11
 )
-BENCH_PACKAGES=(chromium ntfs-3g fuse3 fd-find plocate poppler-utils)
+BENCH_PACKAGES=(chromium ntfs-3g fuse3 fd-find plocate poppler-utils time)
 FORMAT_PACKAGES=(clang-format-19)
 CLANG_PACKAGES=(clang-19 clang-tidy-19 libclang-rt-19-dev llvm-19)
 

@@ -1,5 +1,6 @@
 #include "ruze-content/extract/encoding.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "ruze-base/utf.h"
@@ -28,6 +29,12 @@ constexpr char16_t WINDOWS_1257[128] = {
 };
 
 constexpr size_t UTF16_SAMPLE_SIZE = 4096;
+// UTF-16 is converted piece by piece, so that a large file is not copied whole on the way.
+constexpr size_t UTF16_PIECE_UNITS = 64 * 1024;
+// What one byte of Windows-1257 or one unit of UTF-16 can take in UTF-8. Large strings are reserved
+// for the most: pages that are never written take no memory, and the string is never copied as it
+// grows.
+constexpr size_t MAX_UTF8_PER_UNIT = 3;
 // Text with this many UTF-8 characters for each invalid sequence is damaged UTF-8.
 constexpr size_t CHARACTERS_PER_FAULT = 8;
 
@@ -69,14 +76,14 @@ Utf8Census count_utf8(std::string_view bytes) {
 
 std::string from_utf16(std::string_view bytes, ByteOrder order) {
   std::string out;
-  out.reserve(bytes.size() / 2);
+  out.reserve(bytes.size() / 2 * MAX_UTF8_PER_UNIT);
   decode_utf16(bytes, order, out);
   return out;
 }
 
 std::string from_baltic(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(bytes.size() * MAX_UTF8_PER_UNIT);
   for (const char byte : bytes) append_utf8(out, decode_codepage_byte(CodePage::Baltic, byte));
   return out;
 }
@@ -99,12 +106,21 @@ std::string decode_text(std::string_view bytes) {
 
 void decode_utf16(std::string_view bytes, ByteOrder order, std::string& out) {
   const size_t high = order == ByteOrder::Big ? 0 : 1;
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i + high]) << 8 |
-                                     static_cast<uint8_t>(bytes[2 * i + 1 - high]));
+  const size_t count = bytes.size() / 2;
+  const auto unit = [&](size_t i) {
+    return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i + high]) << 8 |
+                                 static_cast<uint8_t>(bytes[2 * i + 1 - high]));
+  };
+  std::u16string units;
+  for (size_t start = 0; start < count;) {
+    size_t end = std::min(start + UTF16_PIECE_UNITS, count);
+    // A pair of surrogates stays in one piece.
+    if (end < count && is_high_surrogate(unit(end - 1))) --end;
+    units.clear();
+    for (size_t i = start; i < end; ++i) units += unit(i);
+    append_utf8(out, units);
+    start = end;
   }
-  append_utf8(out, units);
 }
 
 char32_t decode_codepage_byte(CodePage page, uint8_t byte) {

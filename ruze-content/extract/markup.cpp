@@ -51,11 +51,11 @@ std::string markup_to_text(std::string_view text, Markup markup) {
   out.reserve(std::min(text.size(), MAX_TEXT_SIZE) / 2);
   while (!text.empty() && !is_full(out)) {
     if (!text.starts_with('<')) {
-      decode_entities(markup::take_text(text), markup, out);
+      decode_entities(markup::take_text(text, MAX_TEXT_SIZE - out.size()), markup, out);
     } else if (text.starts_with(markup::COMMENT_START)) {
       markup::skip_comment(text);
     } else if (text.starts_with(markup::CDATA_START)) {
-      out.append(markup::take_cdata(text));
+      out.append(markup::text_within(markup::take_cdata(text), MAX_TEXT_SIZE - out.size()));
     } else {
       read_tag(text, markup, out);
     }

@@ -16,6 +16,22 @@ std::string_view take(std::string_view& rest, size_t size, size_t skipped = 0) {
 
 std::string_view take_text(std::string_view& rest) { return take(rest, rest.find('<')); }
 
+std::string_view take_text(std::string_view& rest, size_t max_size) {
+  return take(rest, text_within(rest.substr(0, rest.find('<')), max_size).size());
+}
+
+std::string_view text_within(std::string_view text, size_t max_size) {
+  // "&" and a name of up to 11 bytes, then ";".
+  constexpr size_t MAX_REFERENCE_SIZE = 13;
+  max_size = std::max(max_size, MAX_REFERENCE_SIZE);
+  if (text.size() <= max_size) return text;
+  const size_t reference = text.substr(0, max_size).rfind('&');
+  const bool splits = reference != std::string_view::npos &&
+                      max_size - reference < MAX_REFERENCE_SIZE &&
+                      !text.substr(reference, max_size - reference).contains(';');
+  return text.substr(0, splits ? reference : max_size);
+}
+
 std::string_view take_section(std::string_view& rest, std::string_view start,
                               std::string_view end) {
   rest.remove_prefix(start.size());

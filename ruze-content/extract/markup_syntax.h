@@ -12,6 +12,13 @@ inline constexpr std::string_view SPACES = "\t\n\f\r ";
 
 // The character data before the next "<".
 std::string_view take_text(std::string_view& rest);
+// The same, but no more than `max_size` bytes (at least a dozen) and no part of a character
+// reference: a text too long for what is left of the output is read in pieces.
+std::string_view take_text(std::string_view& rest, size_t max_size);
+
+// The start of character data that takes at most `max_size` bytes (at least a dozen) and splits no
+// character reference.
+std::string_view text_within(std::string_view text, size_t max_size);
 
 // What stands between `start`, with which `rest` begins, and the next `end`.
 std::string_view take_section(std::string_view& rest, std::string_view start, std::string_view end);

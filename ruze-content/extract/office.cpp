@@ -48,19 +48,43 @@ Parts numbered_parts(const ZipArchive& archive, std::string_view pattern) {
   return parts;
 }
 
-Result<> append_xml_part(ZipArchive& archive, const ZipEntry& part, const xml::XmlRules& rules,
+// An archive being read, and the memory that what is read of it draws on.
+struct Document {
+  explicit Document(ZipArchive& opened)
+      : archive(opened), memory(MemoryBudget::for_document(opened.bytes.size())) {}
+
+  ZipArchive& archive;
+  MemoryBudget memory;
+};
+
+// A member's bytes, and the share of the document's memory that they hold.
+struct Member {
+  std::string bytes;
+  Held held;
+};
+
+// What the document's memory cannot hold of a member is left out, as of a member beyond its cap.
+Result<Member> read_member(Document& document, const ZipEntry& entry) {
+  ZipArchive& archive = document.archive;
+  archive.member_cap = std::min(MAX_ZIP_MEMBER_SIZE, document.memory.largest_output());
+  Member member{TRY(zip::read_entry(archive, entry)), Held(document.memory)};
+  if (!member.held.take(member.bytes.size())) member.bytes = {};
+  return member;
+}
+
+Result<> append_xml_part(Document& document, const ZipEntry& part, const xml::XmlRules& rules,
                          std::string& out) {
   if (is_full(out)) return {};
-  const std::string bytes = TRY(zip::read_entry(archive, part));
+  const Member member = TRY(read_member(document, part));
   text::push_break(out, '\n');
-  xml::xml_to_text(rules, bytes, out);
+  xml::xml_to_text(rules, member.bytes, out);
   return {};
 }
 
-void append_readable_parts(ZipArchive& archive, const Parts& parts, const xml::XmlRules& rules,
+void append_readable_parts(Document& document, const Parts& parts, const xml::XmlRules& rules,
                            std::string_view format, std::string& out) {
   for (const ZipEntry* part : parts) {
-    const Result<> appended = append_xml_part(archive, *part, rules, out);
+    const Result<> appended = append_xml_part(document, *part, rules, out);
     if (!appended) LOG.debug("{} part {}: {}", format, part->name, appended.error());
   }
 }
@@ -84,23 +108,24 @@ Parts secondary_docx_parts(const ZipArchive& archive) {
 
 // Text documents keep their headers and footers with the page styles; spreadsheets and
 // presentations keep only printing placeholders there.
-Parts secondary_odf_parts(ZipArchive& archive) {
+Parts secondary_odf_parts(Document& document) {
   constexpr std::string_view TEXT_TYPE = "application/vnd.oasis.opendocument.text";
-  const ZipEntry* mimetype = zip::find_entry(archive.entries, "mimetype");
-  const ZipEntry* styles = zip::find_entry(archive.entries, "styles.xml");
+  const ZipEntry* mimetype = zip::find_entry(document.archive.entries, "mimetype");
+  const ZipEntry* styles = zip::find_entry(document.archive.entries, "styles.xml");
   if (!mimetype || !styles) return {};
-  const Result<std::string> type = zip::read_entry(archive, *mimetype);
-  return type && type->starts_with(TEXT_TYPE) ? Parts{styles} : Parts{};
+  const Result<Member> type = read_member(document, *mimetype);
+  return type && type->bytes.starts_with(TEXT_TYPE) ? Parts{styles} : Parts{};
 }
 
 }  // namespace
 
 Result<std::string> extract_docx(ZipArchive& archive) {
-  const ZipEntry* document = find_main_document(archive);
-  if (!document) return fail("docx: word/document.xml missing");
+  const ZipEntry* main_document = find_main_document(archive);
+  if (!main_document) return fail("docx: word/document.xml missing");
+  Document document(archive);
   std::string out;
-  TRY(append_xml_part(archive, *document, xml::DOCX_RULES, out));
-  append_readable_parts(archive, secondary_docx_parts(archive), xml::DOCX_RULES, "docx", out);
+  TRY(append_xml_part(document, *main_document, xml::DOCX_RULES, out));
+  append_readable_parts(document, secondary_docx_parts(archive), xml::DOCX_RULES, "docx", out);
   return out;
 }
 
@@ -108,30 +133,32 @@ Result<std::string> extract_pptx(ZipArchive& archive) {
   const Parts slides = numbered_parts(archive, "ppt/slides/slide");
   if (slides.empty()) return fail("pptx: no slides");
   const Parts notes = numbered_parts(archive, "ppt/notesSlides/notesSlide");
+  Document document(archive);
   std::string out;
-  append_readable_parts(archive, slides, xml::PPTX_RULES, "pptx", out);
-  append_readable_parts(archive, notes, xml::PPTX_RULES, "pptx", out);
+  append_readable_parts(document, slides, xml::PPTX_RULES, "pptx", out);
+  append_readable_parts(document, notes, xml::PPTX_RULES, "pptx", out);
   return out;
 }
 
 Result<std::string> extract_xlsx(ZipArchive& archive) {
+  Document document(archive);
   SharedStrings shared;
   if (const ZipEntry* part = zip::find_entry(archive.entries, "xl/sharedStrings.xml")) {
-    shared = read_shared_strings(TRY(zip::read_entry(archive, *part)));
+    shared = read_shared_strings(TRY(read_member(document, *part)).bytes, document.memory);
   }
   const Parts sheets = numbered_parts(archive, "xl/worksheets/sheet");
   if (sheets.empty()) return fail("xlsx: no worksheets");
   std::string out;
   for (const ZipEntry* sheet : sheets) {
     if (is_full(out)) break;
-    const Result<std::string> bytes = zip::read_entry(archive, *sheet);
-    if (!bytes) {
-      if (zip::is_total_cap_error(bytes.error())) return fail(bytes.error());
-      LOG.debug("xlsx sheet {}: {}", sheet->name, bytes.error());
+    const Result<Member> member = read_member(document, *sheet);
+    if (!member) {
+      if (zip::is_total_cap_error(member.error())) return fail(member.error());
+      LOG.debug("xlsx sheet {}: {}", sheet->name, member.error());
       continue;
     }
     text::push_break(out, '\n');
-    append_sheet(*bytes, shared, out);
+    append_sheet(member->bytes, shared, out);
   }
   return out;
 }
@@ -140,9 +167,10 @@ Result<std::string> extract_odf(ZipArchive& archive) {
   constexpr std::string_view CONTENT = "content.xml";
   const ZipEntry* content = zip::find_entry(archive.entries, CONTENT);
   if (!content) return fail("zip: no entry {}", CONTENT);
+  Document document(archive);
   std::string out;
-  TRY(append_xml_part(archive, *content, xml::ODF_RULES, out));
-  append_readable_parts(archive, secondary_odf_parts(archive), xml::ODF_RULES, "odf", out);
+  TRY(append_xml_part(document, *content, xml::ODF_RULES, out));
+  append_readable_parts(document, secondary_odf_parts(document), xml::ODF_RULES, "odf", out);
   return out;
 }
 

@@ -7,8 +7,8 @@
 
 #include "ruze-base/ascii.h"
 #include "ruze-base/utf.h"
+#include "ruze-content/extract/budget.h"
 #include "ruze-content/extract/encoding.h"
-#include "ruze-content/extract/limits.h"
 #include "ruze-content/extract/numbers.h"
 #include "ruze-content/extract/text.h"
 
@@ -17,12 +17,14 @@ namespace {
 
 using text::CodePage;
 
-constexpr size_t MAX_SAVED_GROUPS = 4096;
 constexpr size_t MAX_WORD_SIZE = 32;
 constexpr size_t MAX_PARAMETER_DIGITS = 10;
 constexpr int32_t MAX_FALLBACK_COUNT = 16;
 constexpr int32_t BALTIC_CODE_PAGE = 1257;
 constexpr int32_t BALTIC_CHARSET = 186;
+
+// What an entry of the font table takes: the map's node, and the allocator's header.
+constexpr size_t FONT_ENTRY_SIZE = 64;
 
 // A high surrogate waits for its partner in the text, as a character of a private-use plane.
 constexpr char32_t FIRST_HIGH_SURROGATE = 0xD800;
@@ -106,13 +108,14 @@ struct RtfGroupState {
 
 class Converter {
  public:
-  Converter(std::string_view bytes, std::string& out) : rest_(bytes), out_(out) {}
+  Converter(std::string_view bytes, size_t memory, std::string& out)
+      : rest_(bytes), out_(out), memory_(memory), fonts_held_(memory_) {}
 
   void run() {
     while (!rest_.empty() && !is_full(out_)) {
       const char byte = take_byte();
       if (byte == '{') {
-        if (saved_.size() < MAX_SAVED_GROUPS) saved_.push_back(group_);
+        if (saved_.size() < MAX_RTF_SAVED_GROUPS) saved_.push_back(group_);
       } else if (byte == '}') {
         close_group();
       } else if (byte == '\\') {
@@ -216,8 +219,18 @@ class Converter {
     const auto& [name, parameter] = word;
     if (name == "f") table_font_ = parameter;
     if (!table_font_ || !parameter) return;
-    if (name == "fcharset") fonts_[*table_font_] = baltic_if(*parameter == BALTIC_CHARSET);
-    if (name == "cpg") fonts_[*table_font_] = baltic_if(*parameter == BALTIC_CODE_PAGE);
+    if (name == "fcharset") set_font(baltic_if(*parameter == BALTIC_CHARSET));
+    if (name == "cpg") set_font(baltic_if(*parameter == BALTIC_CODE_PAGE));
+  }
+
+  // A font beyond what the budget holds keeps the document's code page.
+  void set_font(CodePage code_page) {
+    const auto found = fonts_.find(*table_font_);
+    if (found != fonts_.end()) {
+      found->second = code_page;
+    } else if (fonts_held_.take(FONT_ENTRY_SIZE)) {
+      fonts_.emplace(*table_font_, code_page);
+    }
   }
 
   void on_visible_word(std::string_view name) {
@@ -236,6 +249,8 @@ class Converter {
   std::vector<RtfGroupState> saved_;
   int32_t pending_fallback_ = 0;  // characters that still stand in for the last Unicode escape
   CodePage default_code_page_ = CodePage::Western;
+  MemoryBudget memory_;
+  Held fonts_held_;
   std::map<int32_t, CodePage> fonts_;
   std::optional<int32_t> table_font_;  // the font that the font table is describing
 };
@@ -243,9 +258,13 @@ class Converter {
 }  // namespace
 
 std::string rtf_to_text(std::string_view bytes) {
+  return rtf_to_text(bytes, MemoryBudget::for_document(bytes.size()));
+}
+
+std::string rtf_to_text(std::string_view bytes, size_t memory) {
   std::string out;
   out.reserve(std::min(bytes.size(), MAX_TEXT_SIZE) / 2);
-  Converter(bytes, out).run();
+  Converter(bytes, memory, out).run();
   text::cut_to(out, MAX_TEXT_SIZE);
   return out;
 }

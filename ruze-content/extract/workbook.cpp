@@ -1,7 +1,6 @@
 #include "ruze-content/extract/workbook.h"
 
 #include "ruze-base/unicode.h"
-#include "ruze-content/extract/limits.h"
 #include "ruze-content/extract/numbers.h"
 #include "ruze-content/extract/text.h"
 #include "ruze-content/extract/xml.h"
@@ -115,6 +114,9 @@ class SheetReader {
 }  // namespace
 
 void SharedStrings::add(std::string_view text) {
+  // Both buffers may have as much again to spare while they grow.
+  full_ = full_ || !held_.take(2 * (text.size() + sizeof(uint32_t)));
+  if (full_) return;
   texts_.append(text);
   starts_.push_back(static_cast<uint32_t>(texts_.size()));
 }
@@ -126,8 +128,8 @@ std::string_view SharedStrings::fetch(size_t index) {
   return std::string_view(texts_).substr(starts_[index], size);
 }
 
-SharedStrings read_shared_strings(std::string_view part) {
-  SharedStrings strings;
+SharedStrings read_shared_strings(std::string_view part, MemoryBudget& memory) {
+  SharedStrings strings(memory);
   SharedStringsReader reader(strings);
   xml::read_events(part, reader, [] { return false; });
   return strings;

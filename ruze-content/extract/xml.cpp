@@ -1,7 +1,10 @@
 #include "ruze-content/extract/xml.h"
 
+#include <algorithm>
+
 #include "ruze-base/strings.h"
 #include "ruze-base/utf.h"
+#include "ruze-content/extract/limits.h"
 #include "ruze-content/extract/markup.h"
 #include "ruze-content/extract/markup_syntax.h"
 
@@ -67,8 +70,11 @@ std::optional<std::string> attr_value(std::string_view attributes, char wanted) 
 }
 
 void append_character_data(const XmlEvent& event, std::string& out) {
-  if (event.kind == Kind::Text) return append_decoded(event.content, out);
-  out += utf8_lossy(event.content);
+  // What lies beyond would be cut off again, and a small part can inflate to one huge text.
+  const std::string_view content =
+      text_within(event.content, MAX_TEXT_SIZE - std::min(out.size(), MAX_TEXT_SIZE));
+  if (event.kind == Kind::Text) return append_decoded(content, out);
+  out += utf8_lossy(content);
 }
 
 }  // namespace ruze::content::xml

@@ -51,7 +51,7 @@ void read_events(std::string_view part, Handler& handler, Done done) {
 // The decoded value of the first attribute whose local name is the one letter `wanted`.
 std::optional<std::string> attr_value(std::string_view attributes, char wanted);
 
-// Appends what a `Text` or `CData` event stands for, as valid UTF-8.
+// Appends what a `Text` or `CData` event stands for, as valid UTF-8, as far as a text can hold it.
 void append_character_data(const XmlEvent& event, std::string& out);
 
 // How many elements of some sort are open. An end tag too many does no harm.

@@ -30,8 +30,8 @@ struct ZipArchive {
   uint64_t base_offset = 0;  // the size of the data before the archive proper
 
   // The budgets of `read_entry`.
-  size_t member_cap = 64 * MIB;
-  size_t total_cap = 256 * MIB;
+  size_t member_cap = MAX_ZIP_MEMBER_SIZE;
+  size_t total_cap = MAX_ZIP_TOTAL_SIZE;
   size_t total_read = 0;
 };
 

@@ -19,7 +19,6 @@ constexpr size_t ZIP64_LOCATOR_SIZE = 20;
 constexpr size_t ZIP64_END_SIZE = 56;
 constexpr size_t HEADER_SIZE = 46;
 constexpr size_t MAX_COMMENT_SIZE = 0xFFFF;
-constexpr size_t MAX_ENTRIES = 200'000;
 
 constexpr uint16_t ZIP64_EXTRA_ID = 1;
 constexpr uint32_t IN_ZIP64_EXTRA = 0xFFFFFFFF;
@@ -122,11 +121,11 @@ Result<ZipArchive> open_archive(std::string_view archive_bytes) {
   const uint64_t start = TRY(find_directory_start(bytes, directory));
   ZipArchive archive{.bytes = archive_bytes,
                      .base_offset = start - std::min(start, directory.offset)};
-  archive.entries.reserve(std::min<uint64_t>(directory.count, MAX_ENTRIES));
+  archive.entries.reserve(std::min<uint64_t>(directory.count, MAX_ZIP_ENTRIES));
 
   // The declared count is often wrong: the headers end where something else begins.
   for (Record header{bytes, start}; header.is(HEADER_SIGNATURE);) {
-    if (archive.entries.size() == MAX_ENTRIES) return fail("zip: too many entries");
+    if (archive.entries.size() == MAX_ZIP_ENTRIES) return fail("zip: too many entries");
     const auto name = slice(bytes, header.start + HEADER_SIZE, header.field<uint16_t>(28));
     if (!name) return fail("zip: truncated central directory");
     const uint64_t extra_start = header.start + HEADER_SIZE + name->size();

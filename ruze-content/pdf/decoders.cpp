@@ -17,10 +17,8 @@ constexpr int LZW_MIN_WIDTH = 9, LZW_MAX_WIDTH = 12;
 
 constexpr int64_t FIRST_PNG_PREDICTOR = 10;
 
-bool has_room(const std::string& out) { return out.size() < MAX_DECODED_SIZE; }
-
-std::string capped(std::string out) {
-  if (!has_room(out)) out.resize(MAX_DECODED_SIZE);
+std::string capped(std::string out, size_t limit) {
+  if (out.size() > limit) out.resize(limit);
   return out;
 }
 
@@ -73,20 +71,20 @@ int predict(char row_filter, int left, int up, int upper_left) {
 
 }  // namespace
 
-std::optional<std::string> decode_flate(std::string_view input) {
+std::optional<std::string> decode_flate(std::string_view input, size_t limit) {
   // A zlib stream is raw deflate between a header and a checksum. Neither would change what is
   // returned, since a stream with a bad one is wanted all the same.
   const size_t header_size = input.size() > ZLIB_HEADER_SIZE ? ZLIB_HEADER_SIZE : 0;
-  Inflated wrapped = inflate_raw(input.substr(header_size), MAX_DECODED_SIZE);
+  Inflated wrapped = inflate_raw(input.substr(header_size), limit);
   if (wrapped.status == InflateStatus::Done) return std::move(wrapped.data);
-  Inflated bare = inflate_raw(input, MAX_DECODED_SIZE);
+  Inflated bare = inflate_raw(input, limit);
   if (bare.status == InflateStatus::Done) return std::move(bare.data);
   std::string& longer = bare.data.size() > wrapped.data.size() ? bare.data : wrapped.data;
   if (longer.empty()) return std::nullopt;
   return std::move(longer);
 }
 
-std::string decode_lzw(std::string_view input, bool early_change) {
+std::string decode_lzw(std::string_view input, bool early_change, size_t limit) {
   // Every string of the table has been written before, so the table only says where.
   struct Written {
     size_t start, size;
@@ -94,7 +92,7 @@ std::string decode_lzw(std::string_view input, bool early_change) {
   std::vector<Written> strings;
   std::optional<Written> previous;
   std::string out;
-  for (BitReader bits(input); has_room(out);) {
+  for (BitReader bits(input); out.size() < limit;) {
     const int width = std::bit_width(LZW_FIRST_STRING + strings.size() + (early_change ? 1 : 0));
     const size_t code =
         bits.read(std::clamp(width, LZW_MIN_WIDTH, LZW_MAX_WIDTH)).value_or(LZW_END);
@@ -118,16 +116,16 @@ std::string decode_lzw(std::string_view input, bool early_change) {
     }
     previous = {start, out.size() - start};
   }
-  return capped(std::move(out));
+  return capped(std::move(out), limit);
 }
 
-std::string decode_ascii85(std::string_view input) {
+std::string decode_ascii85(std::string_view input, size_t limit) {
   if (input.starts_with("<~")) input.remove_prefix(2);
   std::string out;
   uint32_t value = 0;
   int digits = 0;
   for (const char c : input) {
-    if (c == '~' || !has_room(out)) break;
+    if (c == '~' || out.size() >= limit) break;
     if (c == 'z' && digits == 0) out.append(4, '\0');
     if (c < '!' || c > 'u') continue;
     value = value * 85 + (c - '!');
@@ -136,19 +134,19 @@ std::string decode_ascii85(std::string_view input) {
     value = digits = 0;
   }
   append_ascii85_group(out, value, digits);
-  return capped(std::move(out));
+  return capped(std::move(out), limit);
 }
 
-std::string decode_ascii_hex(std::string_view input) {
+std::string decode_ascii_hex(std::string_view input, size_t limit) {
   std::string out;
   decode_hex(input.substr(0, input.find('>')), out);
-  return capped(std::move(out));
+  return capped(std::move(out), limit);
 }
 
-std::string decode_run_length(std::string_view input) {
+std::string decode_run_length(std::string_view input, size_t limit) {
   constexpr size_t END = 128;
   std::string out;
-  for (size_t at = 0; at + 1 < input.size() && has_room(out);) {
+  for (size_t at = 0; at + 1 < input.size() && out.size() < limit;) {
     const size_t length = static_cast<uint8_t>(input[at++]);
     if (length == END) break;
     if (length < END) {
@@ -158,7 +156,7 @@ std::string decode_run_length(std::string_view input) {
       out.append(257 - length, input[at++]);
     }
   }
-  return capped(std::move(out));
+  return capped(std::move(out), limit);
 }
 
 std::string apply_predictor(std::string data, const FilterParams& params) {

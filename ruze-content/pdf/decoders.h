@@ -1,5 +1,6 @@
 // The stream filters that can stand between a file and its text. Damaged data gives what was
-// decoded up to the damage, and no output is longer than `MAX_DECODED_SIZE`. Any thread.
+// decoded up to the damage, and no output is longer than `limit`, itself at most
+// `MAX_DECODED_SIZE`. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 
 namespace ruze::content::pdf {
 
-inline constexpr size_t MAX_DECODED_SIZE = 64 * MIB;
-
 struct FilterParams {
   int64_t predictor = 1;
   int64_t colors = 1;
@@ -22,11 +21,11 @@ struct FilterParams {
 };
 
 // With or without a zlib header, sound or not. Nothing when not a byte could be decoded.
-std::optional<std::string> decode_flate(std::string_view input);
-std::string decode_lzw(std::string_view input, bool early_change);
-std::string decode_ascii85(std::string_view input);
-std::string decode_ascii_hex(std::string_view input);
-std::string decode_run_length(std::string_view input);
+std::optional<std::string> decode_flate(std::string_view input, size_t limit = MAX_DECODED_SIZE);
+std::string decode_lzw(std::string_view input, bool early_change, size_t limit = MAX_DECODED_SIZE);
+std::string decode_ascii85(std::string_view input, size_t limit = MAX_DECODED_SIZE);
+std::string decode_ascii_hex(std::string_view input, size_t limit = MAX_DECODED_SIZE);
+std::string decode_run_length(std::string_view input, size_t limit = MAX_DECODED_SIZE);
 
 // Undoes the PNG row filters, if the parameters ask for them.
 std::string apply_predictor(std::string data, const FilterParams& params);

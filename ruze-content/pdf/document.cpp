@@ -6,25 +6,29 @@
 #include "ruze-content/pdf/parser.h"
 
 namespace ruze::content::pdf {
-namespace {
-
-constexpr int MAX_REFERENCE_CHAIN = 31;
-
-}  // namespace
-
-PdfObject ParseBudget::parse(std::string_view source, const StopFlag& stop) {
+PdfObject ParseBudget::parse(std::string_view source, const StopFlag& stop, Held& held) {
   Lexer lexer(source.substr(0, bytes_), stop);
-  PdfObject object = parse_object(lexer.next_token(), lexer, References::Allowed, elements_);
+  PdfObject object = parse_object(lexer.next_token(), lexer, References::Allowed, held);
   bytes_ -= lexer.position();
   return object;
 }
 
 void PdfDocument::define(uint32_t number, std::string_view source) {
-  objects_[number] = {.unparsed = source};
+  const auto found = objects_.find(number);
+  if (found != objects_.end()) {
+    found->second = {.unparsed = source};
+  } else if (kept_.take(TABLE_ENTRY_SIZE)) {
+    objects_.emplace(number, Slot{.unparsed = source});
+  }
 }
 
 void PdfDocument::define(uint32_t number, PdfStream stream) {
-  objects_[number] = {.object = PdfObject(std::move(stream))};
+  const auto found = objects_.find(number);
+  if (found != objects_.end()) {
+    found->second = {.object = PdfObject(std::move(stream))};
+  } else if (kept_.take(TABLE_ENTRY_SIZE)) {
+    objects_.emplace(number, Slot{.object = PdfObject(std::move(stream))});
+  }
 }
 
 std::vector<uint32_t> PdfDocument::object_numbers() const {

@@ -9,48 +9,65 @@
 #include <vector>
 
 #include "ruze-base/stop_flag.h"
-#include "ruze-content/extract/limits.h"
+#include "ruze-content/extract/budget.h"
 #include "ruze-content/pdf/object.h"
 
 namespace ruze::content::pdf {
 
-// Parses objects until a total is spent. Objects may overlap, so without a total a small file could
-// have one huge object parsed a million times over: a million members of an object stream can all
-// begin at one offset.
+// Parses objects until a total of input is spent. Objects may overlap, so without a total a small
+// file could have one huge object parsed a million times over: a million members of an object
+// stream can all begin at one offset.
 class ParseBudget {
  public:
   // Enough for every byte of the file twice.
   explicit ParseBudget(size_t file_size) : bytes_(2 * file_size + 16 * MIB) {}
 
-  // The object with which `source` starts; the null object once the budget is spent.
-  PdfObject parse(std::string_view source, const StopFlag& stop);
+  // The object with which `source` starts, what it keeps taken into `held`; the null object once
+  // the input budget is spent.
+  PdfObject parse(std::string_view source, const StopFlag& stop, Held& held);
   // For every byte of `source` once more: an object stream, whose members do not overlap.
   void allow(std::string_view source) { bytes_ += source.size(); }
 
  private:
   size_t bytes_;
-  size_t elements_ = 6'000'000;
+};
+
+// The decoded bytes of a stream, and the share of the document's memory that they hold.
+struct Decoded {
+  std::string bytes;
+  Held held;
 };
 
 class PdfDocument {
  public:
   // Borrows `bytes`.
   PdfDocument(std::string_view bytes, StopFlag stop)
-      : bytes_(bytes), stop_(std::move(stop)), budget_(bytes.size()) {}
+      : PdfDocument(bytes, std::move(stop), MemoryBudget::for_document(bytes.size())) {}
+  // What is made of the bytes may hold `memory` bytes.
+  PdfDocument(std::string_view bytes, StopFlag stop, size_t memory)
+      : bytes_(bytes),
+        stop_(std::move(stop)),
+        memory_(memory),
+        kept_(memory_),
+        budget_(bytes.size()) {}
 
   std::string_view bytes() const { return bytes_; }
   const StopFlag& stop() const { return stop_; }
   bool stopped() const { return stop_.requested(); }
+  // What the document may still hold.
+  MemoryBudget& memory() { return memory_; }
 
   // Defines, or defines anew, the object with which `source` starts. It is parsed only when it is
-  // asked for, which most of a file's links, bookmarks and structure tags never are.
+  // asked for, which most of a file's links, bookmarks and structure tags never are. A new number
+  // is left undefined when the table has no more room.
   void define(uint32_t number, std::string_view source);
   void define(uint32_t number, PdfStream stream);
-  PdfObject parse(std::string_view source) { return budget_.parse(source, stop_); }
+  // An object that the document keeps to its end.
+  PdfObject parse(std::string_view source) { return budget_.parse(source, stop_, kept_); }
   // Keeps the decoded bytes of an object stream, as the source of its members.
-  std::string_view keep(std::string bytes) {
-    budget_.allow(bytes);
-    return kept_.emplace_back(std::move(bytes));
+  std::string_view keep(Decoded decoded) {
+    budget_.allow(decoded.bytes);
+    return kept_streams_.emplace_back(std::move(decoded)).bytes;
   }
 
   bool has(uint32_t number) const { return objects_.contains(number); }
@@ -68,25 +85,27 @@ class PdfDocument {
     return resolve(resolve(dictionary)[key]);
   }
 
-  // All decoded streams together have a budget.
+  // All decoded streams together have a total, apart from the memory that they hold at once.
   bool may_decode() const { return decoded_total_ < MAX_DECODED_TOTAL; }
   // False when these bytes go beyond it.
   bool count_decoded(size_t size) { return (decoded_total_ += size) <= MAX_DECODED_TOTAL; }
 
  private:
-  static constexpr uint64_t MAX_DECODED_TOTAL = 1024 * MIB;
-
   struct Slot {
     std::string_view unparsed;  // empty once `object` stands for it
     PdfObject object;
   };
+  // With the links of the map's node and the allocator's header.
+  static constexpr size_t TABLE_ENTRY_SIZE = sizeof(std::pair<const uint32_t, Slot>) + 48;
 
   std::string_view bytes_;
   StopFlag stop_;
+  MemoryBudget memory_;
+  Held kept_;  // the table of objects and the objects parsed into it
   ParseBudget budget_;
   // Not hashed: the file chooses the numbers, and could make them all collide.
   std::map<uint32_t, Slot> objects_;
-  std::deque<std::string> kept_;
+  std::deque<Decoded> kept_streams_;
   uint64_t decoded_total_ = 0;
 };
 

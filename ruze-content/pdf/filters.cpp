@@ -65,43 +65,49 @@ std::string_view raw_data(PdfDocument& document, const PdfObject& stream) {
 }
 
 std::optional<std::string> apply_filter(Filter filter, std::string_view input,
-                                        const FilterParams& params) {
+                                        const FilterParams& params, size_t limit) {
   switch (filter) {
     case Filter::Flate: {
-      std::optional<std::string> inflated = decode_flate(input);
+      std::optional<std::string> inflated = decode_flate(input, limit);
       if (!inflated) return std::nullopt;
       return apply_predictor(std::move(*inflated), params);
     }
     case Filter::Lzw:
-      return apply_predictor(decode_lzw(input, params.early_change != 0), params);
+      return apply_predictor(decode_lzw(input, params.early_change != 0, limit), params);
     case Filter::Ascii85:
-      return decode_ascii85(input);
+      return decode_ascii85(input, limit);
     case Filter::AsciiHex:
-      return decode_ascii_hex(input);
+      return decode_ascii_hex(input, limit);
     case Filter::RunLength:
-      return decode_run_length(input);
+      return decode_run_length(input, limit);
   }
   std::unreachable();
 }
 
 }  // namespace
 
-std::optional<std::string> decode_stream(PdfDocument& document, const PdfObject& object) {
+std::optional<Decoded> decode_stream(PdfDocument& document, const PdfObject& object) {
   const PdfObject& stream = document.resolve(object);
   if (!stream.as<PdfStream>() || !document.may_decode() || document.stopped()) return std::nullopt;
   const auto chain = filter_chain(document, stream);
   if (!chain) return std::nullopt;
   const auto parameters = one_or_many(document.resolve(stream, "DecodeParms"));
 
-  const std::string_view raw = raw_data(document, stream);
-  std::optional<std::string> data;
-  if (chain->empty()) data = raw;
+  std::string_view input = raw_data(document, stream);
+  Decoded data{.held = Held(document.memory())};
+  if (chain->empty()) data.bytes = input.substr(0, document.memory().largest_output());
   for (size_t i = 0; i < chain->size(); ++i) {
     const FilterParams params = decode_parms(document, element_at(parameters, i));
-    data = apply_filter((*chain)[i], data ? *data : raw, params);
-    if (!data || document.stopped()) return std::nullopt;
+    std::optional<std::string> output = apply_filter(
+        (*chain)[i], input, params, std::min(MAX_DECODED_SIZE, document.memory().largest_output()));
+    if (!output || document.stopped()) return std::nullopt;
+    data.bytes = std::move(*output);
+    input = data.bytes;
+    data.held.release();
+    if (!data.held.take(data.bytes.size())) return std::nullopt;
   }
-  if (!document.count_decoded(data->size())) return std::nullopt;
+  if (chain->empty() && !data.held.take(data.bytes.size())) return std::nullopt;
+  if (!document.count_decoded(data.bytes.size())) return std::nullopt;
   return data;
 }
 

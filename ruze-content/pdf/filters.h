@@ -12,9 +12,9 @@ namespace ruze::content::pdf {
 inline constexpr std::string_view END_STREAM = "endstream";
 
 // Nothing for what is not a stream, for a filter that only images use, for data that cannot be
-// decoded at all, and once the document is stopped or its budget spent. `stream` may be a
-// reference.
-std::optional<std::string> decode_stream(PdfDocument& document, const PdfObject& stream);
+// decoded at all, and once the document is stopped or its total of decoded bytes spent. `stream`
+// may be a reference. What the document's memory cannot hold is cut off.
+std::optional<Decoded> decode_stream(PdfDocument& document, const PdfObject& stream);
 
 // Checks a stream's declared length: behind that many bytes and any whitespace must stand
 // "endstream" or the end of the file. Gives that position.

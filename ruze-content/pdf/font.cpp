@@ -7,10 +7,7 @@
 namespace ruze::content::pdf {
 namespace {
 
-constexpr int64_t MAX_CID_WIDTHS = 65'536;
 constexpr double DEFAULT_CID_WIDTH = 1000;
-// Fifty bytes of a file can make a font of megabytes. Beyond this, fonts are loaded again.
-constexpr size_t MAX_CACHE_SIZE = 128 * MIB;
 
 bool is_unicode_encoding(std::string_view name) {
   return name.starts_with("Uni") && (name.contains("UCS2") || name.contains("UTF16"));
@@ -42,9 +39,9 @@ std::optional<int64_t> cid_of(const PdfObject& object) {
 
 }  // namespace
 
-PdfFont::PdfFont(PdfDocument& document, const PdfObject& dictionary) {
+PdfFont::PdfFont(PdfDocument& document, const PdfObject& dictionary) : held_(document.memory()) {
   if (const auto cmap = decode_stream(document, dictionary["ToUnicode"])) {
-    ToUnicodeMap map(*cmap, document.stop());
+    ToUnicodeMap map(cmap->bytes, document.stop(), document.memory());
     if (!map.empty()) to_unicode_ = std::move(map);
   }
   if (dictionary["Subtype"].name() == "Type0") {
@@ -52,6 +49,12 @@ PdfFont::PdfFont(PdfDocument& document, const PdfObject& dictionary) {
   } else {
     load_encoding(document, dictionary);
     load_widths(document, dictionary);
+  }
+  if (!held_.take(memory_size())) {
+    // What could not be had is given up: the codes keep their encoding and a default width.
+    to_unicode_ = {};
+    widths_ = {};
+    cid_widths_ = {};
   }
 }
 
@@ -149,7 +152,8 @@ std::shared_ptr<const PdfFont> FontCache::get_font(const PdfObject& resources,
   const PdfObject& dictionary = document_.resolve(document_.resolve(resources, "Font"), name);
   if (!dictionary.as<Dictionary>() && !dictionary.as<PdfStream>()) return default_font_;
   if (const auto found = fonts_.find(&dictionary); found != fonts_.end()) return found->second;
-  if (memory_size_ > MAX_CACHE_SIZE) {
+  // The cache gives way before the document runs short of memory.
+  if (memory_size_ > MAX_FONT_CACHE_SIZE || memory_size_ > document_.memory().left()) {
     fonts_.clear();
     memory_size_ = 0;
   }

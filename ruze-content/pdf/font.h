@@ -49,6 +49,7 @@ class PdfFont {
   std::vector<double> widths_;  // from `first_char_` on
   std::map<int64_t, double> cid_widths_;
   double default_width_ = 500;
+  Held held_;  // of the document's memory
 };
 
 // Loads each of a document's fonts once.

@@ -5,10 +5,6 @@
 namespace ruze::content::pdf {
 namespace {
 
-constexpr size_t MAX_OPERANDS = 64;
-constexpr size_t MAX_SAVED_CTMS = 256;
-constexpr int MAX_FORM_DEPTH = 8;
-constexpr size_t MAX_FORMS = 2000;  // of one page
 constexpr size_t MATRIX_SIZE = 6;
 
 double number(const PdfObject& operand) { return operand.as_number().value_or(0); }
@@ -51,8 +47,11 @@ ContentInterpreter::ContentInterpreter(PdfDocument& document, FontCache& fonts, 
 
 void ContentInterpreter::run_content_stream(std::string_view content, const PdfObject& resources,
                                             int form_depth) {
+  // The lexer may copy a string as long as the content itself.
+  Held strings(document_.memory());
+  if (!strings.take(content.size())) return;
   Lexer lexer(content, document_.stop());
-  for (Operands operands; !output_.full();) {
+  for (Operands operands(document_.memory()); !output_.full();) {
     const Token token = lexer.next_token();
     if (token.kind == Token::Kind::End) return;
     if (!is_operator(token)) {
@@ -156,7 +155,7 @@ void ContentInterpreter::run_form(const PdfObject& form, const PdfObject& resour
                                   int form_depth) {
   if (form_depth >= MAX_FORM_DEPTH || form_count_ >= MAX_FORMS) return;
   if (form["Subtype"].name() != "Form") return;
-  const std::optional<std::string> content = decode_stream(document_, form);
+  const std::optional<Decoded> content = decode_stream(document_, form);
   if (!content) return;
   ++form_count_;
 
@@ -165,7 +164,7 @@ void ContentInterpreter::run_form(const PdfObject& form, const PdfObject& resour
   const Matrix matrix = form_matrix(document_.resolve(form, "Matrix").elements());
   typesetter_.placement.ctm = concat_matrix(matrix, outside.ctm);
   const PdfObject* own_resources = form.find("Resources");
-  run_content_stream(*content, own_resources ? *own_resources : resources, form_depth + 1);
+  run_content_stream(content->bytes, own_resources ? *own_resources : resources, form_depth + 1);
   typesetter_.placement = outside;
   if (saved_ctms_.size() > saved_outside) saved_ctms_.resize(saved_outside);
 }

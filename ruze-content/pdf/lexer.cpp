@@ -67,6 +67,8 @@ void Lexer::skip_spaces_and_comments() {
 }
 
 Token Lexer::next_token() {
+  // The last string is no longer needed, and a huge one should not outlast it.
+  if (decoded_.capacity() > MAX_KEPT_CAPACITY) decoded_ = std::string();
   if (stop_.requested()) position_ = bytes_.size();
   skip_spaces_and_comments();
   if (at_end()) return {Kind::End};

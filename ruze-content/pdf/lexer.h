@@ -82,6 +82,8 @@ class Lexer {
   Token read_name();
   Token read_number();
 
+  static constexpr size_t MAX_KEPT_CAPACITY = 4096;
+
   std::string_view bytes_;
   const StopFlag& stop_;
   size_t position_;

@@ -5,10 +5,6 @@
 namespace ruze::content::pdf {
 namespace {
 
-constexpr size_t MAX_PAGES = 200'000;
-constexpr int MAX_TREE_DEPTH = 64;
-constexpr int MAX_PARENT_LEVELS = 32;
-
 bool is_typed_page(const PdfObject& node) { return node["Type"].name() == "Page"; }
 
 struct TreeWalk {

@@ -7,12 +7,15 @@ namespace {
 
 using Kind = Token::Kind;
 
-constexpr int MAX_DEPTH = 64;
+// What a kept element takes, with the room that its list may have to spare.
+constexpr size_t ARRAY_ELEMENT_SIZE = 2 * sizeof(PdfObject);
+constexpr size_t DICTIONARY_ENTRY_SIZE = 2 * sizeof(DictionaryEntry);
 
 struct Parser {
   Lexer& lexer;
   References references;
-  size_t& room;
+  Held& held;
+  bool spent = false;  // once the budget has refused something, it is asked no more
 
   PdfObject::Value value(const Token& first, int depth) {
     switch (first.kind) {
@@ -21,14 +24,16 @@ struct Parser {
       case Kind::Real:
         return first.real;
       case Kind::Name:
+        if (!claim(heap_size(first.bytes.size()))) return Null{};
         return Name{std::string(first.bytes)};
       case Kind::String:
+        if (!claim(heap_size(first.bytes.size()))) return Null{};
         return String{std::string(first.bytes)};
       case Kind::ArrayStart:
-        if (depth < MAX_DEPTH) return array(depth + 1);
+        if (depth < MAX_OBJECT_DEPTH) return array(depth + 1);
         return skip_nested(Kind::ArrayStart, Kind::ArrayEnd);
       case Kind::DictStart:
-        if (depth < MAX_DEPTH) return dictionary(depth + 1);
+        if (depth < MAX_OBJECT_DEPTH) return dictionary(depth + 1);
         return skip_nested(Kind::DictStart, Kind::DictEnd);
       default:
         if (first.is_keyword("true") || first.is_keyword("false")) return first.bytes == "true";
@@ -67,11 +72,15 @@ struct Parser {
     return {Kind::End};
   }
 
+  bool claim(size_t size) {
+    if (size == 0) return !spent;
+    spent = spent || !held.take(size);
+    return !spent;
+  }
+
   // Asked before an element is parsed, so that what comes first is what is kept.
-  bool claim_room(size_t elements_so_far) {
-    if (room == 0 || elements_so_far == MAX_ELEMENTS) return false;
-    --room;
-    return true;
+  bool claim_element(size_t elements_so_far, size_t size) {
+    return elements_so_far < MAX_ELEMENTS && claim(size);
   }
 
   Array array(int depth) {
@@ -80,7 +89,7 @@ struct Parser {
       const Token token = next_inside();
       if (token.kind == Kind::End || token.kind == Kind::ArrayEnd) return elements;
       if (token.kind == Kind::DictEnd) continue;
-      const bool keep = claim_room(elements.size());
+      const bool keep = claim_element(elements.size(), ARRAY_ELEMENT_SIZE);
       PdfObject::Value element = value(token, depth);
       if (keep) elements.emplace_back(std::move(element));
     }
@@ -95,7 +104,8 @@ struct Parser {
       std::string key(name.bytes);
       const Token token = next_inside();
       if (token.kind == Kind::End) return entries;
-      const bool keep = claim_room(entries.size());
+      const bool keep =
+          claim_element(entries.size(), DICTIONARY_ENTRY_SIZE + heap_size(key.size()));
       PdfObject object(value(token, depth));
       if (keep) entries.push_back({std::move(key), std::move(object)});
       if (token.kind == Kind::DictEnd) return entries;
@@ -105,8 +115,8 @@ struct Parser {
 
 }  // namespace
 
-PdfObject parse_object(const Token& first, Lexer& lexer, References references, size_t& room) {
-  return PdfObject(Parser{lexer, references, room}.value(first, 0));
+PdfObject parse_object(const Token& first, Lexer& lexer, References references, Held& held) {
+  return PdfObject(Parser{lexer, references, held}.value(first, 0));
 }
 
 }  // namespace ruze::content::pdf

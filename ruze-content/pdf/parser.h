@@ -4,32 +4,33 @@
 
 #include <vector>
 
+#include "ruze-content/extract/budget.h"
 #include "ruze-content/pdf/lexer.h"
 #include "ruze-content/pdf/object.h"
 
 namespace ruze::content::pdf {
 
-inline constexpr size_t MAX_ELEMENTS = size_t{1} << 20;  // of one array or dictionary
-
 // Only the objects of the file hold references; elsewhere "1 0 R" is two numbers and a keyword.
 enum class References { Allowed, NotAllowed };
 
-// The object that starts with `first`. `room` counts down the elements that its arrays and
-// dictionaries may keep between them, since one byte of input can become an element fifty times
-// its size; those beyond are read and dropped.
-PdfObject parse_object(const Token& first, Lexer& lexer, References references, size_t& room);
+// The object that starts with `first`. What it keeps is taken into `held`, since one byte of input
+// can become an element fifty times its size; elements and strings that the budget refuses are read
+// and dropped, and so is all that follows them.
+PdfObject parse_object(const Token& first, Lexer& lexer, References references, Held& held);
 
 // The objects that stand before an operator, in page contents and character maps.
 class Operands {
  public:
+  explicit Operands(MemoryBudget& budget) : held_(budget) {}
+
   // Reads one more, and drops it when there are `max_size` already.
   void read(const Token& first, Lexer& lexer, size_t max_size = SIZE_MAX) {
-    PdfObject object = parse_object(first, lexer, References::NotAllowed, room_);
-    if (size() < max_size) objects_.push_back(std::move(object));
+    PdfObject object = parse_object(first, lexer, References::NotAllowed, held_);
+    if (size() < max_size && held_.take(sizeof(PdfObject))) objects_.push_back(std::move(object));
   }
   void clear() {
     objects_.clear();
-    room_ = ROOM;
+    held_.release();
   }
 
   size_t size() const { return objects_.size(); }
@@ -37,10 +38,8 @@ class Operands {
   const PdfObject& operator[](size_t index) const { return element_at(objects_, index); }
 
  private:
-  static constexpr size_t ROOM = 2 * MAX_ELEMENTS;
-
   std::vector<PdfObject> objects_;
-  size_t room_ = ROOM;
+  Held held_;
 };
 
 }  // namespace ruze::content::pdf

@@ -12,7 +12,6 @@
 namespace ruze::content::pdf {
 namespace {
 
-constexpr size_t MAX_LOOSE_OBJECTS = 20'000;
 // Images, fonts and other streams that are not page contents have one of these.
 constexpr std::string_view NON_CONTENT_KEYS[] = {"Type", "Subtype", "Length1", "Length2", "Width"};
 
@@ -34,7 +33,8 @@ class TextReader {
       const PdfObject& object = document_.object(numbers[i]);
       const auto has_key = [&](std::string_view key) { return object.find(key) != nullptr; };
       if (!object.as<PdfStream>() || std::ranges::any_of(NON_CONTENT_KEYS, has_key)) continue;
-      const std::string content = decode_stream(document_, object).value_or("");
+      const std::optional<Decoded> decoded = decode_stream(document_, object);
+      const std::string_view content = decoded ? std::string_view(decoded->bytes) : "";
       if (!content.contains("BT") || !(content.contains("Tj") || content.contains("TJ"))) continue;
       ContentInterpreter(document_, fonts_, output_).run_content_stream(content, null_object());
       text::push_break(output_.text, '\n');
@@ -47,18 +47,22 @@ class TextReader {
   void read_page(const Page& page) {
     ContentInterpreter interpreter(document_, fonts_, output_);
     const PdfObject& contents = document_.resolve(*page.dictionary, "Contents");
-    std::string content = decode_stream(document_, contents).value_or("");
+    Decoded content = decode_stream(document_, contents).value_or(Decoded{});
     for (const PdfObject& element : contents.elements()) {
       // Parts are joined because an operand may span two, but not without end: a small file can
       // name one huge part again and again.
-      if (content.size() >= MAX_DECODED_SIZE) {
-        interpreter.run_content_stream(content, *page.resources);
-        content.clear();
+      if (content.bytes.size() >= MAX_DECODED_SIZE) {
+        interpreter.run_content_stream(content.bytes, *page.resources);
+        content = {};
       }
       if (done()) break;
-      if (const auto part = decode_stream(document_, element)) content.append(*part) += '\n';
+      const std::optional<Decoded> part = decode_stream(document_, element);
+      if (!part) continue;
+      if (!content.held.budget()) content.held = Held(document_.memory());
+      if (!content.held.take(part->bytes.size() + 1)) break;
+      content.bytes.append(part->bytes) += '\n';
     }
-    interpreter.run_content_stream(content, *page.resources);
+    interpreter.run_content_stream(content.bytes, *page.resources);
     text::push_break(output_.text, '\n');
   }
 

@@ -18,11 +18,6 @@ constexpr size_t NOT_FOUND = std::string_view::npos;
 constexpr size_t MAX_GENERATION_DIGITS = 6;
 constexpr size_t MAX_NUMBER_DIGITS = 10;
 
-constexpr int64_t MAX_MEMBERS = 1'000'000;  // of one object stream
-// No further object stream is unpacked once there is this much.
-constexpr size_t MAX_OBJECTS = 3'000'000;
-constexpr size_t MAX_UNPACKED_SIZE = 256 * MIB;
-
 // Removes digits and the whitespace after them from the end of `text`. Empty unless both are there.
 std::string_view take_last_digits(std::string_view& text) {
   size_t end = text.size();
@@ -72,8 +67,10 @@ size_t read_object(PdfDocument& document, uint32_t number, size_t start) {
   Lexer lexer(bytes, document.stop(), start);
   const Token first = lexer.next_token();
   if (first.kind == Token::Kind::End) return lexer.position();
-  size_t no_room = 0;
-  parse_object(first, lexer, References::Allowed, no_room);
+  // Only to find where it ends: nothing is kept.
+  MemoryBudget none(0);
+  Held nothing(none);
+  parse_object(first, lexer, References::Allowed, nothing);
   const std::string_view source = bytes.substr(start, lexer.position() - start);
   lexer.skip_spaces_and_comments();
   if (first.kind != Token::Kind::DictStart || !lexer.rest().starts_with(STREAM)) {
@@ -97,7 +94,7 @@ PdfObject find_catalog(PdfDocument& document) {
 }
 
 void define_members(PdfDocument& document, const PdfObject& stream, std::string_view bytes) {
-  const int64_t count = std::min(stream["N"].as_int().value_or(0), MAX_MEMBERS);
+  const int64_t count = std::min(stream["N"].as_int().value_or(0), MAX_OBJECT_STREAM_MEMBERS);
   const uint64_t first = std::max<int64_t>(stream["First"].as_int().value_or(0), 0);
   Lexer lexer(bytes, document.stop());
   const auto next_natural = [&]() -> std::optional<uint64_t> {
@@ -130,31 +127,36 @@ void scan_objects(PdfDocument& document) {
 Trailer read_trailers(PdfDocument& document) {
   bool encrypted = false;
   std::optional<PdfObject> root;
-  const auto note = [&](const PdfObject& dictionary) {
+  Held root_held;
+  const auto note = [&](const PdfObject& dictionary, Held& held) {
     encrypted |= dictionary.find("Encrypt") != nullptr;
-    if (const PdfObject* named = dictionary.find("Root")) root = *named;
+    if (const PdfObject* named = dictionary.find("Root")) {
+      root = *named;
+      root_held = std::move(held);
+    }
   };
   const std::string_view bytes = document.bytes();
   ParseBudget budget(bytes.size());
   for (size_t at = 0; (at = bytes.find(TRAILER, at)) != NOT_FOUND && !document.stopped();) {
     at += TRAILER.size();
-    note(budget.parse(bytes.substr(at), document.stop()));
+    Held held(document.memory());
+    note(budget.parse(bytes.substr(at), document.stop(), held), held);
   }
-  for (const PdfObject* stream : document.streams_of_type("XRef")) note(*stream);
-  return {encrypted, root ? std::move(*root) : find_catalog(document)};
+  for (const PdfObject* stream : document.streams_of_type("XRef")) {
+    Held none;
+    note(*stream, none);
+  }
+  if (!root) return {encrypted, find_catalog(document)};
+  return {encrypted, std::move(*root), std::move(root_held)};
 }
 
 void unpack_object_streams(PdfDocument& document) {
   std::vector<const PdfObject*> streams = document.streams_of_type("ObjStm");
   // The first definition of a member stays, and that must be the one of the latest update.
   std::ranges::reverse(streams);
-  size_t unpacked = 0;
   for (const PdfObject* stream : streams) {
-    if (document.object_count() >= MAX_OBJECTS || unpacked >= MAX_UNPACKED_SIZE) return;
-    std::optional<std::string> bytes = decode_stream(document, *stream);
-    if (!bytes) continue;
-    unpacked += bytes->size();
-    define_members(document, *stream, document.keep(std::move(*bytes)));
+    std::optional<Decoded> decoded = decode_stream(document, *stream);
+    if (decoded) define_members(document, *stream, document.keep(std::move(*decoded)));
   }
 }
 

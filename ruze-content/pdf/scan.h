@@ -13,6 +13,7 @@ void scan_objects(PdfDocument& document);
 struct Trailer {
   bool encrypted = false;
   PdfObject root;  // failing theirs, a reference to some catalog; else null
+  Held root_held;  // what the trailer that names it holds
 };
 
 Trailer read_trailers(PdfDocument& document);

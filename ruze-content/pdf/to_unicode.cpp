@@ -2,19 +2,10 @@
 
 #include "ruze-base/utf.h"
 #include "ruze-content/extract/encoding.h"
-#include "ruze-content/extract/limits.h"
 #include "ruze-content/pdf/encodings.h"
 
 namespace ruze::content::pdf {
 namespace {
-
-constexpr size_t MAX_OPERANDS = 300'000;
-constexpr size_t MAX_MAPPINGS = 262'144;
-constexpr uint32_t MAX_RANGE_SIZE = 65'536;
-// A range repeats its destination for every code, and that destination can have megabytes.
-constexpr size_t MAX_TEXTS_SIZE = 2 * MAX_TEXT_SIZE;
-// Each shown code is tried against all of them. Real maps have a handful.
-constexpr size_t MAX_CODESPACE_RANGES = 1024;
 
 // UTF-16, unless the odd size shows that it cannot be.
 std::string destination_text(std::string_view bytes) {
@@ -39,13 +30,14 @@ Code Code::of(std::string_view bytes) {
   return code;
 }
 
-ToUnicodeMap::ToUnicodeMap(std::string_view cmap, const StopFlag& stop) {
+ToUnicodeMap::ToUnicodeMap(std::string_view cmap, const StopFlag& stop, MemoryBudget& budget)
+    : max_memory_size_(budget.left() / 2) {
   Lexer lexer(cmap, stop);
-  for (Operands operands; !full();) {
+  for (Operands operands(budget); !full();) {
     const Token token = lexer.next_token();
     if (token.kind == Token::Kind::End) break;
     if (token.kind != Token::Kind::Keyword) {
-      operands.read(token, lexer, MAX_OPERANDS);
+      operands.read(token, lexer, MAX_CMAP_OPERANDS);
       continue;
     }
     const bool ends_ranges = token.bytes == "endbfrange";
@@ -97,7 +89,8 @@ std::optional<Code> ToUnicodeMap::code_of(const PdfObject& operand) {
 }
 
 bool ToUnicodeMap::full() const {
-  return mappings_.size() >= MAX_MAPPINGS || texts_.size() >= MAX_TEXTS_SIZE;
+  return mappings_.size() >= MAX_MAPPINGS || texts_.size() >= MAX_MAPPED_TEXT_SIZE ||
+         memory_size() >= max_memory_size_;
 }
 
 void ToUnicodeMap::insert(Code code, std::string_view text) {

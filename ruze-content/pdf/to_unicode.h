@@ -29,8 +29,9 @@ struct Code {
 class ToUnicodeMap {
  public:
   ToUnicodeMap() = default;
-  // Whatever cannot be understood is passed over.
-  ToUnicodeMap(std::string_view cmap, const StopFlag& stop);
+  // Whatever cannot be understood is passed over. The map grows to at most half of what `budget`
+  // has left; its user takes its size from the budget once it is kept.
+  ToUnicodeMap(std::string_view cmap, const StopFlag& stop, MemoryBudget& budget);
 
   bool empty() const { return mappings_.empty(); }
   // The size of the code with which `bytes` start, if the map can tell.
@@ -63,6 +64,7 @@ class ToUnicodeMap {
   std::bitset<MAX_CODE_SIZE + 1> code_sizes_;  // of the mapped codes
   std::map<Code, Slice> mappings_;             // into `texts_`
   std::string texts_;
+  size_t max_memory_size_ = SIZE_MAX;
 };
 
 }  // namespace ruze::content::pdf

@@ -26,7 +26,8 @@ std::string repeated(std::string_view part, size_t count) {
 }
 
 TEST(Workbook, StopsInsideASheetOnceTheTextIsFull) {
-  SharedStrings shared = read_shared_strings(shared_strings(std::string(MIB, 'a')));
+  MemoryBudget memory(DOCUMENT_MEMORY);
+  SharedStrings shared = read_shared_strings(shared_strings(std::string(MIB, 'a')), memory);
   const std::string row = "<row>" + repeated(R"(<c t="s"><v>0</v></c>)", 100) + "</row>";
   std::string out;
   append_sheet("<worksheet><sheetData>" + row + "</sheetData></worksheet>", shared, out);

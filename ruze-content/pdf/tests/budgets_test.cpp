@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ruze-content/pdf/decoders.h"
@@ -61,10 +62,12 @@ TEST(PdfBudgets, DecodedStreamsOfAFile) {
   scan_objects(document);
   // A gibibyte in all, and then not even a small stream.
   for (int i = 0; i < 16; ++i) {
-    ASSERT_EQ(decode_stream(document, document.object(1)).value_or("").size(), MAX_DECODED_SIZE);
+    const std::optional<Decoded> decoded = decode_stream(document, document.object(1));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->bytes.size(), MAX_DECODED_SIZE);
   }
-  EXPECT_EQ(decode_stream(document, document.object(1)), std::nullopt);
-  EXPECT_EQ(decode_stream(document, document.object(2)), std::nullopt);
+  EXPECT_FALSE(decode_stream(document, document.object(1)));
+  EXPECT_FALSE(decode_stream(document, document.object(2)));
 }
 
 TEST(PdfBudgets, TextThatACharacterMapMultiplies) {
@@ -89,6 +92,79 @@ TEST(PdfBudgets, TextThatACharacterMapMultiplies) {
   EXPECT_EQ(output.text, std::string(1000, 'x'));
 }
 
+// Ten thousand objects, each an array of a hundred long names: a hundred megabytes once parsed.
+std::string objects_of_long_names() {
+  std::string names = "[";
+  for (int i = 0; i < 100; ++i) names += "/abcdefghijklmnopqrstuvwxyz ";
+  return pdf_file(std::vector<std::string>(10'000, names + "]"));
+}
+
+TEST(PdfBudgets, ObjectsBeyondTheMemoryAreLeftOut) {
+  const std::string bytes = objects_of_long_names();
+  PdfDocument document(bytes, StopFlag(), 4 * MIB);
+  scan_objects(document);
+  ASSERT_EQ(document.object_count(), 10'000U);
+  EXPECT_EQ(document.object(1).elements().size(), 100U);
+  for (uint32_t number = 2; number <= 10'000; ++number) document.object(number);
+  EXPECT_TRUE(document.object(10'000).elements().empty());
+  EXPECT_LT(document.memory().left(), 16 * 1024U);
+
+  // The table itself has no room for the last of them.
+  PdfDocument small(bytes, StopFlag(), 256 * 1024);
+  scan_objects(small);
+  EXPECT_GT(small.object_count(), 100U);
+  EXPECT_LT(small.object_count(), 10'000U);
+  EXPECT_TRUE(small.has(1));
+  EXPECT_FALSE(small.has(10'000));
+}
+
+TEST(PdfBudgets, DecodedStreamsAreCutToWhatTheMemoryHolds) {
+  const std::string bytes =
+      pdf_file({stream("/Filter /FlateDecode", deflate_zlib(std::string(8 * MIB, 'x')))});
+  PdfDocument document(bytes, StopFlag(), 4 * MIB);
+  scan_objects(document);
+  const PdfObject& object = document.object(1);
+  const size_t left = document.memory().left();
+  const std::optional<Decoded> decoded = decode_stream(document, object);
+  ASSERT_TRUE(decoded);
+  EXPECT_GT(decoded->bytes.size(), MIB);
+  EXPECT_LE(decoded->bytes.size(), 2 * MIB);
+  EXPECT_EQ(document.memory().left() + decoded->bytes.size(), left);
+}
+
+TEST(PdfBudgets, FormsThatDrawThemselvesHoldNoMoreThanTheMemory) {
+  // A megabyte of blanks comes first, so that a form cut short draws nothing.
+  const std::string form = std::string(MIB, ' ') + "/X Do BT (a) Tj ET";
+  const std::string bytes = pdf_file({
+      "<< /XObject << /X 2 0 R >> >>",
+      stream("/Type /XObject /Subtype /Form /Resources 1 0 R", form),
+  });
+  PdfDocument document(bytes, StopFlag(), 5 * MIB + MIB / 2);
+  scan_objects(document);
+  const PdfObject& resources = document.object(1);
+  const size_t left = document.memory().left();
+  FontCache fonts(document);
+  TextOutput output{.cap = MAX_TEXT_SIZE};
+  ContentInterpreter(document, fonts, output).run_content_stream("/X Do", resources);
+  // Each level holds its content, and as much again for the strings it may copy: two levels fit.
+  EXPECT_EQ(std::ranges::count(output.text, 'a'), 2);
+  EXPECT_EQ(document.memory().left(), left);
+}
+
+TEST(PdfBudgets, OperandsBeyondTheMemoryAreDropped) {
+  std::string content = "BT [";
+  for (int i = 0; i < 200'000; ++i) content += "0 ";
+  content += "] TJ (after) Tj ET";
+  const std::string bytes = pdf_file({"null"});
+  PdfDocument document(bytes, StopFlag(), MIB);
+  const size_t left = document.memory().left();
+  FontCache fonts(document);
+  TextOutput output{.cap = MAX_TEXT_SIZE};
+  ContentInterpreter(document, fonts, output).run_content_stream(content, null_object());
+  EXPECT_EQ(output.text, "after");
+  EXPECT_EQ(document.memory().left(), left);
+}
+
 TEST(PdfBudgets, StoppedDocumentsReadNoFurther) {
   const std::string members = "5 0 << /Type /Page >>";
   const std::string bytes = pdf_file({
@@ -106,7 +182,7 @@ TEST(PdfBudgets, StoppedDocumentsReadNoFurther) {
   EXPECT_THAT(read_trailers(document).root.as<Reference>(), testing::IsNull());
   unpack_object_streams(document);
   EXPECT_EQ(document.object_count(), 5U);
-  EXPECT_EQ(decode_stream(document, document.object(4)), std::nullopt);
+  EXPECT_FALSE(decode_stream(document, document.object(4)));
   EXPECT_EQ(test::error_of(extract_pdf_text(bytes, MAX_TEXT_SIZE, stop)), "pdf: timeout");
 }
 
