@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "ruze-core/persist/checksum.h"
+#include "ruze-core/persist/file_reader.h"
 #include "ruze-core/tests/fixtures.h"
 #include "ruze-platform/file.h"
 #include "ruze-platform/os_error.h"
@@ -141,8 +142,9 @@ TEST_F(IndexFile, IsRefusedWhenCutShortOrChangedAnywhere) {
   }
 }
 
-// Many chunks of records for the work pool: a folder whose children lie far apart, a deep chain,
-// names in other scripts, concealed entries, and volumes with a gap between their ids.
+// Many chunks of records for the work pool, in more than one block of the file (the first few
+// records hold long names): a folder whose children lie far apart, deep chains, names in other
+// scripts, concealed entries, and volumes with a gap between their ids.
 Index large_index() {
   Index index;
   for (const char* root : {"A:", "B:", "C:"}) {
@@ -155,7 +157,8 @@ Index large_index() {
         const bool folder = n % 7 == 0;
         const uint64_t parent = n % 3 == 0 ? n / 3 : folder ? n - 7 : 0;
         const std::string name = fmt::format(
-            "{} {:05}.txt", n % 5 == 0 ? "Ärger ΣΊΣΥΦΟΣ" : "a file of the wide folder", n);
+            "{} {:05}{}.txt", n % 5 == 0 ? "Ärger ΣΊΣΥΦΟΣ" : "a file of the wide folder", n,
+            std::string(n < 300 ? 56'000 : 0, 'w'));
         builder.push(key_of(n), key_of(parent % 7 == 0 ? parent : 0), name,
                      {n, int64_t(n) * 3, -int64_t(n),
                       uint32_t(n % 11 == 0   ? 2
@@ -174,7 +177,7 @@ Index large_index() {
 TEST_F(IndexFile, LoadsALargeIndexAsItWasSaved) {
   const Index index = large_index();
   const std::string bytes = saved(index);
-  ASSERT_GT(bytes.size(), size_t{4} << 20);  // several pieces for the threads that read it
+  ASSERT_GT(bytes.size(), persist::FileReader::BLOCK_SIZE);
   const Index back = ok(loaded(bytes));
   EXPECT_TRUE(saved(back) == bytes);  // every field and every list of children in its order
 
@@ -223,6 +226,11 @@ TEST_F(IndexFile, SaysWhatIsWrongWithTheFirstDamagedRecord) {
   const std::string bytes = saved(index);
   const auto [records, end] = records_of(bytes, 16);
   ASSERT_EQ(end + 8, bytes.size());
+  // The first record of the second block, which holds several chunks of records.
+  const size_t b =
+      std::ranges::upper_bound(records, persist::FileReader::BLOCK_SIZE) - records.begin() - 1;
+  ASSERT_GT(b, 0u);
+  ASSERT_LT(b + 45'000, records.size());
   const auto name_of = [&](size_t record) { return records[record] + 14; };
   const auto tail_of = [&](size_t record) {
     return (record + 1 < records.size() ? records[record + 1] : end) - 29;
@@ -245,16 +253,16 @@ TEST_F(IndexFile, SaysWhatIsWrongWithTheFirstDamagedRecord) {
     std::string_view problem;
   };
   const Case cases[] = {
-      {{bad_flag(50'000), bad_name(20'000)}, SIZE_MAX, "name is not UTF-8"},
-      {{bad_name(50'001), bad_flag(50'000)}, SIZE_MAX, "bad directory flag"},
-      {{own_parent(40'000), bad_flag(59'000)}, SIZE_MAX, "parent after child"},
-      {{bad_name(33'000)}, tail_of(33'000) + 5, "name is not UTF-8"},
-      {{bad_flag(17'000)}, name_of(33'000), "bad directory flag"},
+      {{bad_flag(b + 40'000), bad_name(b / 2)}, SIZE_MAX, "name is not UTF-8"},
+      {{bad_name(b + 35'000), bad_flag(b + 20'000)}, SIZE_MAX, "bad directory flag"},
+      {{own_parent(b + 10'000), bad_flag(b + 45'000)}, SIZE_MAX, "parent after child"},
+      {{bad_name(b + 20'000)}, tail_of(b + 20'000) + 5, "name is not UTF-8"},
+      {{bad_flag(b / 3)}, name_of(b + 20'000), "bad directory flag"},
       {{bad_name(records.size() - 1), {records[0] + 8, "\0"s}},
        SIZE_MAX,
        "first entry is not a root"},
       {{bad_name(records.size() - 1)}, SIZE_MAX, "name is not UTF-8"},
-      {{}, name_of(33'000) + 2, ""},
+      {{}, name_of(b + 20'000) + 2, ""},
       {{}, tail_of(records.size() - 1) + 28, ""},
   };
   for (const auto& [damages, cut, problem] : cases) {
@@ -290,8 +298,10 @@ TEST_F(IndexFile, ListsChildrenNewestFirstWhereverTheirParentsLie) {
     parents[at] = at == 0 ? 0xFFFF'FFFF : hash % 4 == 0 ? 0 : hash % 4 == 1 ? at - 1 : hash % at;
     append_le(body, at == 0 ? ROOT_KEY : uint64_t{at} + 100);
     append_le(body, parents[at]);
-    append_le(body, uint16_t{1});
-    body += "x" + std::string(29, '\0');
+    // Long names at first, so that the second block of the file holds most records.
+    const std::string name(at < 300 ? 56'000 : 1, 'x');
+    append_le(body, static_cast<uint16_t>(name.size()));
+    body += name + std::string(29, '\0');
   }
   const Index index = ok(loaded(file_with(body)));
   std::vector<std::vector<EntryId>> expected(COUNT);
