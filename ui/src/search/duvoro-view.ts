@@ -54,8 +54,12 @@ export class DuvoroView {
   /** The user changed the search and its result is not shown yet. */
   private searchChanged = false;
 
-  private readonly debounced = debounce(() => {
-    void this.run(false);
+  /**
+   * The suggestions are asked for once the result's rows are drawn: asked beside the search, they
+   * would compete with it and its rows for the back end and the page.
+   */
+  private readonly debounced = debounce(async () => {
+    if (await this.run(false)) await this.grid.drawn();
     void this.suggestions.update();
   }, TYPING_DELAY_MS);
   private readonly refreshSoon = debounce(() => this.run(true), REFRESH_DELAY_MS);
@@ -105,8 +109,11 @@ export class DuvoroView {
     if (selectAll) this.input.select();
   }
 
-  /** With `keep` the grid keeps its selection and scroll position. */
-  async run(keep: boolean): Promise<void> {
+  /**
+   * With `keep` the grid keeps its selection and scroll position. True when the grid was given
+   * the result.
+   */
+  async run(keep: boolean): Promise<boolean> {
     const seq = ++this.seq;
     const args = this.args();
     if (!keep) this.searchChanged = true;
@@ -118,9 +125,11 @@ export class DuvoroView {
       error: errorText(failure),
     }));
     this.inFlight--;
-    if (seq !== this.seq || reply.error === "cancelled") return;
+    if (seq !== this.seq || reply.error === "cancelled") return false;
     this.showError(reply.error ?? "");
-    if (!reply.error) this.showResult(args, reply);
+    if (reply.error) return false;
+    this.showResult(args, reply);
+    return true;
   }
 
   private runNow(): void {
@@ -169,7 +178,10 @@ export class DuvoroView {
     this.searchChanged = true;
     const sorted = await api.sortResults(this.gen, sort, descending).catch(() => null);
     if (seq !== this.seq) return;
-    if (!sorted) return this.run(false);
+    if (!sorted) {
+      await this.run(false);
+      return;
+    }
     this.gen = sorted.gen;
     this.searchChanged = false;
     this.grid.setSortedResult(sorted.gen);
