@@ -161,7 +161,8 @@ export class DuvoroView {
     // A refresh that overtook a new search must not carry the old selection into other rows.
     this.grid.setResult(gen, total, !this.searchChanged);
     this.searchChanged = false;
-    this.statusBar.setResult(total, elapsedMs);
+    // With the rows, in their frame rather than one of its own.
+    void this.grid.drawn().then(() => this.statusBar.setResult(total, elapsedMs));
   }
 
   private showError(text: string): void {
