@@ -40,8 +40,11 @@ export class TreemapCanvas {
   private baseOutdated = true;
   /** Whether `base` holds the map now shown; until then the canvas holds it without outlines. */
   private baseCopied = false;
-  /** The pixels of the last map, kept while its size stays. */
-  private image: ImageData | undefined;
+  /**
+   * The pixels of the map, kept and grown: while the window is resized every map has another
+   * size, and each would allocate and clear its own.
+   */
+  private pixelBuffer = new ArrayBuffer(0);
   private selected = -1;
   private hovered = -1;
   private highlight: HighlightTest | undefined;
@@ -152,12 +155,11 @@ export class TreemapCanvas {
   private drawBase(layout: Layout, ratio: number): void {
     const { context } = this;
     const { width, height } = this.canvas;
-    if (this.image?.width !== width || this.image.height !== height) {
-      this.image = context.createImageData(width, height);
-    }
-    const { image } = this;
+    const length = width * height;
+    if (this.pixelBuffer.byteLength < length * 4) this.pixelBuffer = new ArrayBuffer(length * 4);
+    const bytes = new Uint8ClampedArray(this.pixelBuffer, 0, length * 4);
     const bitmap = {
-      pixels: new Uint32Array(image.data.buffer).fill(BACKGROUND),
+      pixels: new Uint32Array(this.pixelBuffer, 0, length).fill(BACKGROUND),
       width,
       height,
       ratio,
@@ -171,7 +173,7 @@ export class TreemapCanvas {
       const color = node ? CATEGORY_COLORS[category(node.ext, node.isDir)] : REST_COLOR;
       shadeCell(bitmap, cell, color, isDimmed(cell.node) ? DIMMED_STRENGTH : 1);
     }
-    context.putImageData(image, 0, 0);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0);
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     drawNames(context, layout, (node) => this.nodes[node]!.name, isDimmed);
     context.resetTransform();
