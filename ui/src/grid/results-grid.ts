@@ -149,15 +149,16 @@ export class ResultsGrid {
   }
 
   private render(): void {
-    if (!this.drawnSinceFrame) {
-      this.drawnSinceFrame = true;
-      requestAnimationFrame(() => (this.drawnSinceFrame = false));
-    }
+    // A render that waits draws nothing, so the rows that end the wait are drawn as they come.
     if (performance.now() < this.holdUntil) {
       const { first, last } = this.body.rangeToRender();
       if (!this.body.loaded(first, last)) return;
     }
     this.holdUntil = 0;
+    if (!this.drawnSinceFrame) {
+      this.drawnSinceFrame = true;
+      requestAnimationFrame(() => (this.drawnSinceFrame = false));
+    }
     this.body.render(this.marks, this.header.widths);
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
