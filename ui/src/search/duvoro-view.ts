@@ -9,7 +9,7 @@ import type {
   SortKey,
 } from "../backend/types";
 import { debounce } from "../common/debounce";
-import { byId, setAttribute } from "../common/dom";
+import { afterNextPaint, byId, setAttribute } from "../common/dom";
 import { formatCount } from "../common/format";
 import { joinPath } from "../common/paths";
 import { errorText } from "../common/values";
@@ -55,11 +55,14 @@ export class DuvoroView {
   private searchChanged = false;
 
   /**
-   * The suggestions are asked for once the result's rows are drawn: asked beside the search, they
-   * would compete with it and its rows for the back end and the page.
+   * The suggestions are asked for once the result's rows are painted: asked beside the search,
+   * they would compete with it and its rows for the back end and the page.
    */
   private readonly debounced = debounce(async () => {
-    if (await this.run(false)) await this.grid.drawn();
+    if (await this.run(false)) {
+      await this.grid.drawn();
+      await afterNextPaint();
+    }
     void this.suggestions.update();
   }, TYPING_DELAY_MS);
   private readonly refreshSoon = debounce(() => this.run(true), REFRESH_DELAY_MS);
