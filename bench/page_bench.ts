@@ -152,6 +152,19 @@ function explain(name: string, figures: Record<string, number>): void {
 interface Typed {
   latency: number;
   where: Record<string, number>;
+  /** When each command was sent and answered, in ms after the key. */
+  calls: Record<string, number>;
+}
+
+/** The first call of each command, as `command sent→answered` after the key. */
+function callTimes(calls: { command: string; start: number; end: number }[], key: number) {
+  const times: Record<string, number> = {};
+  for (const { command, start, end } of calls) {
+    if (`${command} sent` in times) continue;
+    times[`${command} sent`] = start - key;
+    times[`${command} answered`] = end - key;
+  }
+  return times;
 }
 
 /**
@@ -281,6 +294,7 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
           timers: search ? search.start - key : NaN,
           frames: trace.framesIn(from, to),
         },
+        calls: callTimes(calls, key),
       });
     }
   }
@@ -302,6 +316,8 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
   compare("slowest", figure(1), undefined, "ms");
   console.log("    mean ms of each query, the page's own work by kind, and what it waited for:");
   for (const [name, runs] of typed) explain(name, meanOf(runs.map((run) => run.where)));
+  console.log("    mean ms after the key at which each command was sent and answered:");
+  for (const [name, runs] of typed) explain(name, meanOf(runs.map((run) => run.calls)));
 
   const roundTrips = await contenders[0]!.app.page.evaluate(async () => {
     const times: number[] = [];

@@ -64,3 +64,44 @@ test("a new scan of the drive leaves the view on the same folder and the same fi
   expect(await page.locator("#du-tree .tnode", { hasText: "Archyvas" }).count()).toBe(0);
   await closeAll(app, host);
 });
+
+test("outlines of the hovered and the selected node leave the map as it was", async ({
+  machine,
+}) => {
+  const host = await hostOfDrive(machine, {
+    "D:\\Archyvas\\senas.zip": "x".repeat(9000),
+    "D:\\Darbai\\planas.txt": "x".repeat(4000),
+  });
+  const app = await ProgramWindow.open(host, { language: "en" });
+  const { page } = app;
+  const pixels = () =>
+    page.$eval("#du-canvas", (canvas: HTMLCanvasElement) => {
+      const { data } = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height);
+      return Array.from(data).join();
+    });
+  const painted = async () => {
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+    return pixels();
+  };
+  await page.keyboard.press("Control+2");
+  await page.locator("#du-tree .tnode", { hasText: "Darbai" }).waitFor();
+  const map = (await page.locator("#du-canvas").boundingBox())!;
+  const plain = await painted();
+
+  await page.mouse.move(map.x + map.width / 4, map.y + map.height / 2);
+  await page.locator("#du-tip:not([hidden])").waitFor();
+  const hovered = await painted();
+  expect(hovered).not.toBe(plain);
+  await page.mouse.move(map.x - 10, map.y + 10);
+  expect(await painted()).toBe(plain);
+
+  // A map drawn anew under an outline takes the outline again, and loses it the same way.
+  await page.mouse.move(map.x + map.width / 4, map.y + map.height / 2);
+  await page.setViewportSize({ width: 1300, height: 800 });
+  await painted();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await expect.poll(painted).toBe(hovered);
+  await page.mouse.move(map.x - 10, map.y + 10);
+  expect(await painted()).toBe(plain);
+  await closeAll(app, host);
+});

@@ -1,5 +1,6 @@
-// The treemap on its canvas. The shaded image is kept off screen, so that hover and selection
-// cost one copy and two outlines.
+// The treemap on its canvas. The shaded image is drawn on the canvas itself, and copied aside only
+// when the first outline is to go over it: a copy of a large map costs as much as its shading,
+// and a map drawn anew while the window is resized usually has no outline.
 import { category, CATEGORY_COLORS, type Rgb } from "../common/categories";
 import { el, oncePerFrame } from "../common/dom";
 import { cushionLayout, hitTest, type Layout } from "./cushion-layout";
@@ -37,6 +38,13 @@ export class TreemapCanvas {
   /** The width, height and pixel ratio that the layout was made for. */
   private laidOutFor = "";
   private baseOutdated = true;
+  /** Whether `base` holds the map now shown; until then the canvas holds it without outlines. */
+  private baseCopied = false;
+  /**
+   * The pixels of the map, kept and grown: while the window is resized every map has another
+   * size, and each would allocate and clear its own.
+   */
+  private pixelBuffer = new ArrayBuffer(0);
   private selected = -1;
   private hovered = -1;
   private highlight: HighlightTest | undefined;
@@ -126,22 +134,32 @@ export class TreemapCanvas {
       this.laidOutFor = size;
       this.baseOutdated = true;
     }
-    if (this.baseOutdated) this.drawBase(this.layout, ratio);
-    this.baseOutdated = false;
-
-    this.context.resetTransform();
-    this.context.drawImage(this.base.canvas, 0, 0);
-    this.context.scale(ratio, ratio);
+    const { context } = this;
+    context.resetTransform();
+    if (this.baseOutdated) {
+      this.drawBase(this.layout, ratio);
+      this.baseOutdated = false;
+      this.baseCopied = false;
+    }
+    const outlined = [this.hovered, this.selected].some((node) => this.rectOf(node)?.w);
+    if (!outlined && !this.baseCopied) return; // the canvas shows the map as it is
+    if (this.baseCopied) context.drawImage(this.base.canvas, 0, 0);
+    else this.base.drawImage(this.canvas, 0, 0);
+    this.baseCopied = true;
+    context.scale(ratio, ratio);
     if (this.hovered !== this.selected) this.outline(this.hovered, 1, "rgb(255 255 255 / 75%)");
     this.outline(this.selected, 3, "rgb(0 0 0 / 70%)");
     this.outline(this.selected, 2, "white");
   }
 
   private drawBase(layout: Layout, ratio: number): void {
-    const { width, height } = this.base.canvas;
-    const image = this.base.createImageData(width, height);
+    const { context } = this;
+    const { width, height } = this.canvas;
+    const length = width * height;
+    if (this.pixelBuffer.byteLength < length * 4) this.pixelBuffer = new ArrayBuffer(length * 4);
+    const bytes = new Uint8ClampedArray(this.pixelBuffer, 0, length * 4);
     const bitmap = {
-      pixels: new Uint32Array(image.data.buffer).fill(BACKGROUND),
+      pixels: new Uint32Array(this.pixelBuffer, 0, length).fill(BACKGROUND),
       width,
       height,
       ratio,
@@ -155,9 +173,10 @@ export class TreemapCanvas {
       const color = node ? CATEGORY_COLORS[category(node.ext, node.isDir)] : REST_COLOR;
       shadeCell(bitmap, cell, color, isDimmed(cell.node) ? DIMMED_STRENGTH : 1);
     }
-    this.base.putImageData(image, 0, 0);
-    this.base.setTransform(ratio, 0, 0, ratio, 0, 0);
-    drawNames(this.base, layout, (node) => this.nodes[node]!.name, isDimmed);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    drawNames(context, layout, (node) => this.nodes[node]!.name, isDimmed);
+    context.resetTransform();
   }
 
   /** A line along the inside of the node's rectangle. */

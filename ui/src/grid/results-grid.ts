@@ -61,6 +61,7 @@ export class ResultsGrid {
   private holdUntil = 0;
   /** Rendering is done at most once per frame. */
   private drawnSinceFrame = false;
+  private readonly drawnWaiters: (() => void)[] = [];
 
   constructor(
     host: HTMLElement,
@@ -98,6 +99,14 @@ export class ResultsGrid {
     }
     this.scheduleRender();
     this.reportActiveRow();
+  }
+
+  /**
+   * Resolves once the grid has drawn what it was given: the rows of a new result, or their
+   * placeholders when the rows are late.
+   */
+  drawn(): Promise<void> {
+    return new Promise((resolve) => this.drawnWaiters.push(resolve));
   }
 
   setSortedResult(gen: number): void {
@@ -140,16 +149,18 @@ export class ResultsGrid {
   }
 
   private render(): void {
-    if (!this.drawnSinceFrame) {
-      this.drawnSinceFrame = true;
-      requestAnimationFrame(() => (this.drawnSinceFrame = false));
-    }
+    // A render that waits draws nothing, so the rows that end the wait are drawn as they come.
     if (performance.now() < this.holdUntil) {
       const { first, last } = this.body.rangeToRender();
       if (!this.body.loaded(first, last)) return;
     }
     this.holdUntil = 0;
+    if (!this.drawnSinceFrame) {
+      this.drawnSinceFrame = true;
+      requestAnimationFrame(() => (this.drawnSinceFrame = false));
+    }
     this.body.render(this.marks, this.header.widths);
+    for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
       this.root,
       "aria-activedescendant",

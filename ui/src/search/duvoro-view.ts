@@ -9,7 +9,7 @@ import type {
   SortKey,
 } from "../backend/types";
 import { debounce } from "../common/debounce";
-import { byId, setAttribute } from "../common/dom";
+import { afterNextPaint, byId, setAttribute } from "../common/dom";
 import { formatCount } from "../common/format";
 import { joinPath } from "../common/paths";
 import { errorText } from "../common/values";
@@ -54,8 +54,15 @@ export class DuvoroView {
   /** The user changed the search and its result is not shown yet. */
   private searchChanged = false;
 
-  private readonly debounced = debounce(() => {
-    void this.run(false);
+  /**
+   * The suggestions are asked for once the result's rows are painted: asked beside the search,
+   * they would compete with it and its rows for the back end and the page.
+   */
+  private readonly debounced = debounce(async () => {
+    if (await this.run(false)) {
+      await this.grid.drawn();
+      await afterNextPaint();
+    }
     void this.suggestions.update();
   }, TYPING_DELAY_MS);
   private readonly refreshSoon = debounce(() => this.run(true), REFRESH_DELAY_MS);
@@ -105,8 +112,11 @@ export class DuvoroView {
     if (selectAll) this.input.select();
   }
 
-  /** With `keep` the grid keeps its selection and scroll position. */
-  async run(keep: boolean): Promise<void> {
+  /**
+   * With `keep` the grid keeps its selection and scroll position. True when the grid was given
+   * the result.
+   */
+  async run(keep: boolean): Promise<boolean> {
     const seq = ++this.seq;
     const args = this.args();
     if (!keep) this.searchChanged = true;
@@ -118,9 +128,11 @@ export class DuvoroView {
       error: errorText(failure),
     }));
     this.inFlight--;
-    if (seq !== this.seq || reply.error === "cancelled") return;
+    if (seq !== this.seq || reply.error === "cancelled") return false;
     this.showError(reply.error ?? "");
-    if (!reply.error) this.showResult(args, reply);
+    if (reply.error) return false;
+    this.showResult(args, reply);
+    return true;
   }
 
   private runNow(): void {
@@ -152,7 +164,8 @@ export class DuvoroView {
     // A refresh that overtook a new search must not carry the old selection into other rows.
     this.grid.setResult(gen, total, !this.searchChanged);
     this.searchChanged = false;
-    this.statusBar.setResult(total, elapsedMs);
+    // With the rows, in their frame rather than one of its own.
+    void this.grid.drawn().then(() => this.statusBar.setResult(total, elapsedMs));
   }
 
   private showError(text: string): void {
@@ -169,7 +182,10 @@ export class DuvoroView {
     this.searchChanged = true;
     const sorted = await api.sortResults(this.gen, sort, descending).catch(() => null);
     if (seq !== this.seq) return;
-    if (!sorted) return this.run(false);
+    if (!sorted) {
+      await this.run(false);
+      return;
+    }
     this.gen = sorted.gen;
     this.searchChanged = false;
     this.grid.setSortedResult(sorted.gen);
