@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "ruze-core/support/spare_blocks.h"
 #include "ruze-core/util.h"
 
 namespace ruze::core {
@@ -36,6 +37,8 @@ void Index::remove_volume(VolumeId id) {
   clear_volume_entries(id);
   drop_volume(id);
   ++generation_;
+  // Lists as long as the ones the volume's searches made may not come again.
+  spare_blocks::let_go();
 }
 
 void Index::clear_volume_entries(VolumeId id) {

@@ -7,6 +7,7 @@
 #include "ruze-base/utf.h"
 #include "ruze-core/index/index_log.h"
 #include "ruze-core/support/parallel.h"
+#include "ruze-core/support/spare_blocks.h"
 #include "ruze-core/util.h"
 
 namespace ruze::core {
@@ -286,6 +287,8 @@ void Slab::compact_names() {
   names_ = std::move(names);
   folded_names_ = std::move(folded_names);
   dead_name_bytes_ = 0;
+  // So that the memory comes back as the names' does.
+  spare_blocks::let_go();
 }
 
 }  // namespace ruze::core

@@ -5,7 +5,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "ruze-core/support/big_vector.h"
 
 namespace ruze::core {
 
@@ -17,7 +18,7 @@ class BitSet {
   explicit BitSet(size_t size) { resize(size); }
 
   // Makes room for the indices below `size`, which are the only ones the set may be asked about.
-  void resize(size_t size) { words_.resize((size + WORD_BITS - 1) / WORD_BITS); }
+  void resize(size_t size) { words_.resize((size + WORD_BITS - 1) / WORD_BITS, 0); }
 
   bool contains(size_t index) const { return (words_[index / WORD_BITS] & bit_of(index)) != 0; }
   void insert(size_t index) { words_[index / WORD_BITS] |= bit_of(index); }
@@ -51,7 +52,7 @@ class BitSet {
   static constexpr uint64_t bit_of(size_t index) { return uint64_t{1} << (index % WORD_BITS); }
 
  private:
-  std::vector<uint64_t> words_;
+  BigVector<uint64_t> words_;
 };
 
 }  // namespace ruze::core
