@@ -21,7 +21,7 @@ const latin1 = (text: string) => Buffer.from(text, "latin1");
 
 /** Deflated twice: a zlib stream of zeros shrinks about a thousand times, its deflation again. */
 function bomb(text: string, times = 1): Buffer {
-  let data = latin1(text);
+  let data: Buffer = latin1(text);
   for (let i = 0; i < times; ++i) data = deflateSync(data, { level: 9 });
   return data;
 }
@@ -41,7 +41,7 @@ const flate = (times: number) => `/Filter [${" /FlateDecode".repeat(times)} ]`;
 
 /** The objects numbered from 1 on, with a trailer that names object 1 the catalog. */
 function pdf(objects: (Buffer | string)[], trailer = "<< /Root 1 0 R >>"): Buffer {
-  const parts = [latin1("%PDF-1.7\n")];
+  const parts: Buffer[] = [latin1("%PDF-1.7\n")];
   objects.forEach((object, i) => {
     parts.push(latin1(`${i + 1} 0 obj\n`), typeof object === "string" ? latin1(object) : object);
     parts.push(latin1("\nendobj\n"));
