@@ -27,8 +27,9 @@ export async function copyFound(display: Display, query: string, path: string): 
   await until(`${path} on the clipboard`, async () => {
     await display.keys("ctrl+f", "ctrl+a");
     await display.type(query);
-    // Escape closes the suggestions, and Down goes to the results.
-    await display.keys("Escape", "Down", "ctrl+c");
+    // Enter searches at once and closes the suggestions, and Down goes to the results. Escape
+    // would clear the box instead while the suggestions are not shown yet.
+    await display.keys("Return", "Down", "ctrl+c");
     return (await display.clipboard()) === path;
   });
 }
