@@ -5,7 +5,6 @@
 
 #include <fmt/core.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -61,16 +60,6 @@ inline Timings start_fresh(const std::string& name, std::vector<std::string> arg
   }
   (void)platform::remove_file(result);
   return timings;
-}
-
-struct Spread {
-  double median = 0;
-  double worst = 0;
-};
-
-inline Spread spread(std::vector<double> values) {
-  std::ranges::sort(values);
-  return {values[values.size() / 2], values.back()};
 }
 
 // The spread of one timing over several starts.

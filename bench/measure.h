@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ruze-platform/memory.h"
@@ -25,12 +26,22 @@ double time_ms(Work&& work) {
   return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
+// The middle and the largest of several times.
+struct Spread {
+  double median = 0;
+  double worst = 0;
+};
+
+inline Spread spread(std::vector<double> values) {
+  std::ranges::sort(values);
+  return {values[values.size() / 2], values.back()};
+}
+
 template <class Work>
 double median_ms(int runs, Work&& work) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) times.push_back(time_ms(work));
-  std::ranges::sort(times);
-  return times[times.size() / 2];
+  return spread(std::move(times)).median;
 }
 
 inline void heading(std::string_view text) { fmt::print("\n{}\n", text); }
