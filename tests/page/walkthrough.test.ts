@@ -33,7 +33,7 @@ test("a new user searches, acts on results, explores disk usage and changes the 
   await takeSuggestions(page);
   await sortBySize(page);
   await widenNameColumn(app, machine);
-  await selectRows(page);
+  await selectRows(app);
   await copyPathAndOpen(page, host);
 
   // A new file shows up by itself, and the selection stays.
@@ -115,10 +115,14 @@ function row(page: Page, index: number) {
 }
 
 /** Selecting with the keyboard, then with the mouse. */
-async function selectRows(page: Page): Promise<void> {
+async function selectRows(app: ProgramWindow): Promise<void> {
+  const { page } = app;
   await page.fill("#q", "atask");
   await expectNames(page, REPORTS);
-  if (await page.isVisible("#ac-pop")) await page.keyboard.press("Escape"); // closes the list alone
+  // The suggestions are asked for once the rows are painted: Escape closes them alone once shown.
+  await expect.poll(() => app.callsOf("suggest").some(({ text }) => text === "atask")).toBe(true);
+  await page.waitForSelector("#ac-pop", { state: "visible" });
+  await page.keyboard.press("Escape");
   expect(await page.inputValue("#q")).toBe("atask");
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Shift+ArrowDown");
