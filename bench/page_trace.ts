@@ -18,6 +18,8 @@ const KIND_OF: Record<string, Kind> = {
   FireIdleCallback: "script",
   // Answers of the bridge, with the page's own work on them.
   "Receive mojo message": "script",
+  "SimpleWatcher::OnHandleReady": "script",
+  BlinkScheduler_PerformMicrotaskCheckpoint: "script",
   MinorGC: "script",
   MajorGC: "script",
   UpdateLayoutTree: "style",

@@ -9,6 +9,7 @@ import { extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import type { Headless } from "./headless";
+import { PageBridge } from "./bridge";
 
 const UI_FOLDER = fileURLToPath(new URL("../../ui", import.meta.url));
 export const CHROMIUM = "/usr/bin/chromium";
@@ -80,28 +81,6 @@ export async function servePage(folder: string): Promise<{ origin: string; serve
  */
 export type Intercept = (args: any, pass: () => Promise<unknown>) => Promise<unknown> | undefined;
 
-/** The page's side of the bridge, defined before the page's own scripts run. */
-function installBridge(): void {
-  const events = new EventTarget();
-  // Text, as the program's messages are: the debugging protocol is slow with large values.
-  const call = (window as any).__duvoroCall as (command: string, args: string) => Promise<string>;
-  (window as any).__duvoroDeliver = (event: string, payload: unknown) =>
-    events.dispatchEvent(new CustomEvent(event, { detail: payload }));
-  (window as any).__DUVORO_HOST__ = Object.freeze({
-    // As in the program, a failed command rejects with the back end's text.
-    invoke: async (command: string, args = {}) => {
-      const answer = JSON.parse(await call(command, JSON.stringify(args)));
-      if ("error" in answer) throw answer.error;
-      return answer.result;
-    },
-    listen(event: string, handler: (payload: unknown) => void) {
-      const listener = (message: Event) => handler((message as CustomEvent).detail);
-      events.addEventListener(event, listener);
-      return () => events.removeEventListener(event, listener);
-    },
-  });
-}
-
 export interface PageOptions {
   language?: "lt" | "en";
   colorScheme?: "light" | "dark";
@@ -127,12 +106,14 @@ export class ProgramWindow {
     readonly context: BrowserContext,
     readonly page: Page,
     private readonly server: Server,
+    private readonly bridge: PageBridge,
   ) {}
 
   static async open(host: Headless, options: PageOptions = {}): Promise<ProgramWindow> {
+    const bridge = await PageBridge.start();
     const [folder, browser] = await Promise.all([
       builtPage(options.sources),
-      chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox"] }),
+      chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox", bridge.resolverRule] }),
     ]);
     const { origin, server } = await servePage(folder);
     const context = await browser.newContext({
@@ -143,7 +124,7 @@ export class ProgramWindow {
     });
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
     const page = await context.newPage();
-    const window = new ProgramWindow(host, browser, context, page, server);
+    const window = new ProgramWindow(host, browser, context, page, server, bridge);
     if (options.instrument) await page.addInitScript(options.instrument);
     await window.connect(origin, options.language ?? "lt");
     return window;
@@ -166,20 +147,15 @@ export class ProgramWindow {
 
   async close(): Promise<void> {
     await this.browser.close();
+    this.bridge.close();
     await new Promise((resolve) => this.server.close(resolve));
   }
 
   private async connect(origin: string, language: string): Promise<void> {
     const { page } = this;
-    await page.exposeFunction("__duvoroCall", async (command: string, args: string) =>
-      JSON.stringify(await this.answer(command, JSON.parse(args))),
-    );
-    await page.addInitScript(installBridge);
+    await this.bridge.connect(this.context, page, (command, args) => this.answer(command, args));
     this.host.onLine(({ event, payload }) => {
-      if (event === undefined) return;
-      const deliver = (line: { event: string; payload: unknown }) =>
-        (window as any).__duvoroDeliver?.(line.event, line.payload);
-      page.evaluate(deliver, { event, payload }).catch(() => {});
+      if (event !== undefined) this.bridge.deliver(event, payload);
     });
     // The language is kept by the page's origin, so it is set there before the page loads.
     await page.goto(`${origin}/FONTS-LICENSE.txt`);
@@ -189,9 +165,11 @@ export class ProgramWindow {
         this.problems.push(`console: ${message.text()} ${message.location().url}`);
     });
     page.on("pageerror", (error) => this.problems.push(`exception: ${error.message}`));
-    page.on("requestfailed", (request) =>
-      this.problems.push(`request: ${request.url()} ${request.failure()?.errorText}`),
-    );
+    page.on("requestfailed", (request) => {
+      // The bridge's stream ends with its document.
+      if (this.bridge.carries(request.url())) return;
+      this.problems.push(`request: ${request.url()} ${request.failure()?.errorText}`);
+    });
     await page.goto(`${origin}/index.html`);
     await this.started();
   }
