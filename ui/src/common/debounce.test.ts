@@ -19,3 +19,23 @@ test("only the last of a burst of calls runs, unless flushed or cancelled", () =
   vi.runAllTimers();
   expect(runs).toEqual([3, 4]);
 });
+
+test("a call's delay can be counted from a moment already past, but never from before its own delay", () => {
+  vi.useFakeTimers();
+  const runs: string[] = [];
+  const call = debounce((what: string) => runs.push(what), 30);
+  call.since(performance.now() - 12, "late key");
+  vi.advanceTimersByTime(17);
+  expect(runs).toEqual([]);
+  vi.advanceTimersByTime(1);
+  expect(runs).toEqual(["late key"]);
+  call.since(performance.now() - 500, "long ago");
+  expect(runs).toEqual(["late key"]);
+  vi.advanceTimersByTime(0);
+  expect(runs).toEqual(["late key", "long ago"]);
+  call.since(performance.now() + 5, "to come");
+  vi.advanceTimersByTime(29);
+  expect(runs).toEqual(["late key", "long ago"]);
+  vi.advanceTimersByTime(1);
+  expect(runs).toEqual(["late key", "long ago", "to come"]);
+});

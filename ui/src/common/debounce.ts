@@ -4,6 +4,11 @@ export interface Debounced<Args extends unknown[]> {
   flush(): void;
   /** Forgets a pending call. */
   cancel(): void;
+  /**
+   * A call whose delay is counted from `since`, a time of `performance.now()` already past: the
+   * moment of the key that changed a text, which the page learns of a little later.
+   */
+  since(since: number, ...args: Args): void;
 }
 
 /** Calls `work` with the latest arguments once no call has come for `delayMs`. */
@@ -23,10 +28,13 @@ export function debounce<Args extends unknown[]>(
     cancel();
     if (args) work(...args);
   }
-  function call(...args: Args): void {
+  function callSince(since: number, args: Args): void {
     clearTimeout(timer);
     pending = args;
-    timer = setTimeout(flush, delayMs);
+    const late = Math.min(Math.max(performance.now() - since, 0), delayMs);
+    timer = setTimeout(flush, delayMs - late);
   }
-  return Object.assign(call, { flush, cancel });
+  const call = (...args: Args) => callSince(performance.now(), args);
+  const since = (time: number, ...args: Args) => callSince(time, args);
+  return Object.assign(call, { flush, cancel, since });
 }

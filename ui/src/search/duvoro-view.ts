@@ -205,7 +205,15 @@ export class DuvoroView {
   }
 
   private wireSearchBar(): void {
-    this.input.addEventListener("input", () => this.debounced());
+    // The wait is counted from the key that changed the text, which the page learns of late; a
+    // change by no key (a paste by the mouse, say) counts from its own moment.
+    let keyAt: number | undefined;
+    this.input.addEventListener("keydown", (event) => (keyAt = event.timeStamp));
+    this.input.addEventListener("keyup", () => (keyAt = undefined));
+    this.input.addEventListener("input", () => {
+      this.debounced.since(keyAt ?? performance.now());
+      keyAt = undefined;
+    });
     this.input.addEventListener("focus", () => {
       if (!this.input.value) void this.suggestions.update();
     });
