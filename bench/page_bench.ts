@@ -176,7 +176,7 @@ async function typeLastKey(
   query: string,
   first: string,
   count: string,
-): Promise<{ key: number; shown: number; end: number; calls: any[] }> {
+): Promise<{ key: number; shown: number; end: number; calls: any[]; origin: number }> {
   const { page } = app;
   await page.fill("#q", query.slice(0, -1));
   await page.waitForTimeout(150);
@@ -191,30 +191,53 @@ async function typeLastKey(
   await page.keyboard.press(query.at(-1)!);
   return page.evaluate(
     ([first, total]) =>
-      new Promise<{ key: number; shown: number; end: number; calls: any[] }>((done) => {
-        const shown = () => {
-          const row = document.querySelector('.grid-row[data-idx="0"]:not([aria-busy])');
-          const count = document.querySelector("#sb-count")?.textContent ?? "";
-          return row?.querySelector(".cell.name")?.textContent === first && count.startsWith(total);
-        };
-        const observer = new MutationObserver(() => {
-          if (!shown()) return;
-          observer.disconnect();
-          const at = performance.now();
-          setTimeout(() => {
-            const record = window as any;
-            done({ key: record.lastKey, shown: at, end: performance.now(), calls: record.calls });
+      new Promise<{ key: number; shown: number; end: number; calls: any[]; origin: number }>(
+        (done) => {
+          const shown = () => {
+            const row = document.querySelector('.grid-row[data-idx="0"]:not([aria-busy])');
+            const count = document.querySelector("#sb-count")?.textContent ?? "";
+            return (
+              row?.querySelector(".cell.name")?.textContent === first && count.startsWith(total)
+            );
+          };
+          const observer = new MutationObserver(() => {
+            if (!shown()) return;
+            observer.disconnect();
+            const at = performance.now();
+            setTimeout(() => {
+              const record = window as any;
+              done({
+                key: record.lastKey,
+                shown: at,
+                end: performance.now(),
+                calls: record.calls,
+                origin: performance.timeOrigin,
+              });
+            });
           });
-        });
-        observer.observe(document.body, {
-          subtree: true,
-          childList: true,
-          characterData: true,
-          attributes: true,
-        });
-      }),
+          observer.observe(document.body, {
+            subtree: true,
+            childList: true,
+            characterData: true,
+            attributes: true,
+          });
+        },
+      ),
     [first, count],
   );
+}
+
+/**
+ * Of the time that the first search and the first rows of a query waited for, what the host took,
+ * from the moment the bridge asked it to its answer: the rest is the bridge's own road.
+ */
+function hostTime(calls: { command: string; asked: number; answered?: number }[]): number {
+  let total = 0;
+  for (const command of ["duvoro", "get_rows"]) {
+    const call = calls.find((candidate) => candidate.command === command);
+    if (call?.answered !== undefined) total += call.answered - call.asked;
+  }
+  return total;
 }
 
 /** The time from `from` to `to` during which at least one call was waiting for its answer. */
@@ -279,9 +302,12 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
   for (const release of releases) release();
   for (const contender of contenders) {
     const trace = await traces.get(contender.name)!;
-    for (const { key, shown, end, calls } of raw.get(contender.name)!) {
+    for (const { key, shown, end, calls, origin } of raw.get(contender.name)!) {
       const from = key + trace.offset;
       const to = trace.paintedBy(shown + trace.offset) ?? end + trace.offset;
+      const hostCalls = contender.app.calls.filter(
+        ({ asked }) => asked >= origin + key && asked < origin + key + (to - from),
+      );
       const search = calls.find((call: any) => call.command === "duvoro");
       const times = trace.breakdown(from, to);
       const own = KINDS.reduce((sum, kind) => sum + times[kind], 0);
@@ -291,6 +317,7 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
           ...Object.fromEntries(KINDS.map((kind) => [kind, times[kind]])),
           other: times.busy - own,
           bridge: callTime(calls, key, to - trace.offset),
+          host: hostTime(hostCalls),
           timers: search ? search.start - key : NaN,
           frames: trace.framesIn(from, to),
         },
@@ -314,7 +341,10 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
   compare("median (the 30 ms wait included)", figure(0.5), 50, "ms");
   compare("90th percentile", figure(0.9), 60, "ms");
   compare("slowest", figure(1), undefined, "ms");
-  console.log("    mean ms of each query, the page's own work by kind, and what it waited for:");
+  console.log(
+    "    mean ms of each query: the page's own work by kind; what it waited for (calls under way," +
+      " of which the host's part of the search and first rows; its own timer); its frames:",
+  );
   for (const [name, runs] of typed) explain(name, meanOf(runs.map((run) => run.where)));
   console.log("    mean ms after the key at which each command was sent and answered:");
   for (const [name, runs] of typed) explain(name, meanOf(runs.map((run) => run.calls)));

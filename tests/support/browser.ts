@@ -96,8 +96,11 @@ export interface PageOptions {
 export class ProgramWindow {
   /** Console errors, failed requests and uncaught exceptions of the page. */
   readonly problems: string[] = [];
-  /** The commands the page has sent, in order. */
-  readonly calls: { command: string; args: any }[] = [];
+  /**
+   * The commands the page has sent, in order, with the moments (ms since the epoch, as the page's
+   * `performance.timeOrigin + performance.now()`) at which the host was asked and answered.
+   */
+  readonly calls: { command: string; args: any; asked: number; answered?: number }[] = [];
   private readonly intercepts = new Map<string, Intercept>();
 
   private constructor(
@@ -183,12 +186,16 @@ export class ProgramWindow {
   }
 
   private async answer(command: string, args: any): Promise<{ result?: unknown; error?: string }> {
-    this.calls.push({ command, args });
+    const now = () => performance.timeOrigin + performance.now();
+    const call: (typeof this.calls)[number] = { command, args, asked: now() };
+    this.calls.push(call);
     const pass = () => this.host.call(command, args);
     try {
       const result = await (this.intercepts.get(command)?.(args, pass) ?? pass());
+      call.answered = now();
       return { result: result ?? null };
     } catch (failure) {
+      call.answered = now();
       // The window of a program that has ended went with it: nothing more reaches the page.
       if (!this.host.program.running) return new Promise(() => {});
       return { error: failure instanceof Error ? failure.message : String(failure) };
