@@ -41,6 +41,8 @@ export class GridRow {
   private fitted: CellRoom | undefined;
   /** The cell under the pointer, which alone carries a tooltip. */
   private titled: TitledKey | undefined;
+  /** The class of the icon the name cell shows. */
+  private icon = "";
   private offset = NaN;
   /** The selected, active and stale flags as last set, as bits. */
   private state = -1;
@@ -88,9 +90,8 @@ export class GridRow {
   }
 
   /**
-   * Without a row the element shows a placeholder: empty cells, with the row's own bar in the
-   * place of the name, so that no cell is styled anew. Then clips the cells whose text is too
-   * long.
+   * Without a row the element shows a placeholder: empty cells, with a bar in the place of the
+   * name. Then clips the cells whose text is too long.
    */
   fill(row: ResultRow | undefined, marks: Marks, room: CellRoom, fit: TextFit): void {
     setAttribute(this.element, "aria-busy", row ? null : "true");
@@ -126,18 +127,23 @@ export class GridRow {
     this.titled = undefined;
   }
 
+  /** The name cell keeps its icon's class, which a placeholder's bar covers: one restyle less. */
   private clear(): void {
     if (!this.shown) return;
     this.shown = undefined;
-    this.cells.name.className = "cell name";
     for (const key of this.texts.keys()) this.cells[key].replaceChildren();
     this.texts.clear();
   }
 
   private write(row: ResultRow, marks: Marks): void {
     const { cells, texts } = this;
-    const nameClass = `cell name ${iconImageClass(category(row.ext, row.isDir))}`;
-    if (cells.name.className !== nameClass) cells.name.className = nameClass;
+    const icon = iconImageClass(category(row.ext, row.isDir));
+    if (icon !== this.icon) {
+      // Only the icon's class changes: the cut cell stays cut.
+      if (this.icon) cells.name.classList.replace(this.icon, icon);
+      else cells.name.classList.add(icon);
+      this.icon = icon;
+    }
     texts.set("name", row.name);
     texts.set("path", row.path);
     texts.set("type", typeLabel(row.ext, row.isDir));
