@@ -136,6 +136,19 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
   });
   expect(Math.abs(bottoms[0]! - bottoms[1]!)).toBeLessThanOrEqual(1);
 
+  // A jump shows the rows in view, and then those beyond both edges too, without a gap: also when
+  // every row is at hand already, so that no page on its way draws them.
+  for (const share of [0.5, 0.3, 0.5]) {
+    await page.$eval(
+      ".grid-scroller",
+      (scroller, share) => {
+        scroller.scrollTop = share * scroller.scrollHeight;
+      },
+      share,
+    );
+    await expect.poll(() => rowsAroundView(page)).toEqual({ above: 6, below: 7, gaps: 0 });
+  }
+
   // So do the keys; then Ctrl+A and Ctrl+C.
   await page.click(".grid-row:not([hidden])");
   await page.keyboard.press("Home");
@@ -150,6 +163,30 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
   expect(copied[0]).toEqual(Array.from({ length: 100_000 }, (_, i) => i));
   await closeAll(app, host);
 });
+
+/** How many rows with their data are drawn above and below those in view, and the gaps between. */
+function rowsAroundView(page: Page): Promise<{ above: number; below: number; gaps: number }> {
+  return page.$eval(".grid-scroller", (scroller) => {
+    const top = scroller.querySelector(".grid-head")!.getBoundingClientRect().bottom;
+    const bottom =
+      scroller.getBoundingClientRect().top + scroller.clientTop + scroller.clientHeight;
+    const rows = [
+      ...scroller.querySelectorAll<HTMLElement>(".grid-row:not([hidden], [aria-busy])"),
+    ];
+    const drawn = rows.map((row) => Number(row.dataset.idx)).sort((a, b) => a - b);
+    const inView = rows
+      .filter((row) => {
+        const box = row.getBoundingClientRect();
+        return box.bottom > top && box.top < bottom;
+      })
+      .map((row) => Number(row.dataset.idx));
+    return {
+      above: Math.min(...inView) - drawn[0]!,
+      below: drawn.at(-1)! - Math.max(...inView),
+      gaps: drawn.at(-1)! - drawn[0]! + 1 - drawn.length,
+    };
+  });
+}
 
 /** Rows of a result that the page is given in the host's place, with these names. */
 function rowsNamed(names: string[]): ResultRow[] {

@@ -23,6 +23,10 @@ export class GridBody {
   private readonly fit = new TextFit();
   private room: { widths: ColumnWidths; room: CellRoom } | undefined;
   private insets: { name: number; plain: number } | undefined;
+  /** The virtual top at the last render. */
+  private drawnTop: number | undefined;
+  /** Since a jump, until the rows in view are drawn with their data: the edges wait. */
+  private jumping = false;
   /** The row whose cell under the pointer carries a tooltip. */
   private titled: GridRow | undefined;
 
@@ -78,7 +82,13 @@ export class GridBody {
     this.exact = { scrollTop: this.scrollTop, virtualTop, total: this.rows.total };
   }
 
-  render(marks: Marks, widths: ColumnWidths): void {
+  /**
+   * Draws the rows near the viewport. After a jump that leaves none of the rows in view as it was,
+   * as by the scroll bar's thumb, the rows beyond the edges wait until those in view are drawn
+   * with their data, so that the frames that show the rows in view lay out and paint only them.
+   * Gives whether rows wait to be drawn in a frame after the next.
+   */
+  render(marks: Marks, widths: ColumnWidths): boolean {
     if (this.toTop) {
       this.toTop = false;
       this.scrollTop = 0;
@@ -88,10 +98,16 @@ export class GridBody {
     const virtualTop = this.virtualTop(viewport);
     const shift = this.currentScrollTop(viewport) - virtualTop;
     const { first, last } = viewport.rowRange(virtualTop);
+    const inView = viewport.visibleRange(virtualTop);
     this.growPool(last - first + 1);
     const room = this.roomFor(widths);
+    if (virtualTop !== this.drawnTop && this.noneDrawn(inView.first, inView.last, marks)) {
+      this.jumping = true;
+    }
+    this.drawnTop = virtualTop;
 
     let allFresh = true;
+    let deferred = false;
     // Row i always uses element i modulo the pool size, so rows that stay in view keep theirs.
     for (let index = first; index < first + this.pool.length; index++) {
       const row = this.pool[index % this.pool.length]!;
@@ -100,6 +116,12 @@ export class GridBody {
         continue;
       }
       const cached = this.rows.cache.row(index);
+      const beyondEdge = index < inView.first || index > inView.last;
+      if (this.jumping && beyondEdge && !row.shows(this.rowId(index), cached?.row, marks)) {
+        row.park();
+        deferred = true;
+        continue;
+      }
       row.place(this.rowId(index), index, index * ROW_HEIGHT + shift);
       row.fill(cached?.row, marks, room, this.fit);
       row.setState(
@@ -110,7 +132,20 @@ export class GridBody {
       allFresh &&= cached?.stale === false;
     }
     this.rows.prefetch(first, last);
-    if (allFresh) this.rows.cache.dropStale();
+    if (allFresh && !deferred) this.rows.cache.dropStale();
+    // Until the rows in view have their data, the page that brings it draws again.
+    if (!this.jumping || !this.loaded(inView.first, inView.last)) return false;
+    this.jumping = false;
+    return deferred;
+  }
+
+  /** Whether none of the rows from `first` to `last` is drawn as it is, and there are some. */
+  private noneDrawn(first: number, last: number, marks: Marks): boolean {
+    for (let index = first; index <= last; index++) {
+      const row = this.pool[index % this.pool.length]!;
+      if (row.shows(this.rowId(index), this.rows.cache.row(index)?.row, marks)) return false;
+    }
+    return last >= first;
   }
 
   private rowId(index: number): string {

@@ -41,7 +41,11 @@ export class GridRow {
   private fitted: CellRoom | undefined;
   /** The cell under the pointer, which alone carries a tooltip. */
   private titled: TitledKey | undefined;
+  /** The class of the icon the name cell shows. */
+  private icon = "";
   private offset = NaN;
+  /** Hidden by `park`, still holding what it showed. */
+  private parked = false;
   /** The selected, active and stale flags as last set, as bits. */
   private state = -1;
 
@@ -61,6 +65,7 @@ export class GridRow {
     if (element.id === id) return;
     element.id = id;
     element.hidden = false;
+    this.parked = false;
     element.dataset.idx = String(index);
     element.setAttribute("aria-rowindex", String(index + 2)); // from 1, after the header
   }
@@ -70,12 +75,26 @@ export class GridRow {
    * what a hidden element holds does not depend on what it showed.
    */
   hide(): void {
+    if (this.element.hidden && !this.parked) return;
+    this.park();
+    this.parked = false;
+    this.clear();
+  }
+
+  /** Hidden for a frame or two but keeping its texts, which it will most likely write anew. */
+  park(): void {
     if (this.element.hidden) return;
+    this.parked = true;
     this.element.hidden = true;
     this.element.removeAttribute("id");
     delete this.element.dataset.idx;
-    this.clear();
     this.hideTitle();
+  }
+
+  /** Whether the element shows this row (a placeholder when none) under this id. */
+  shows(id: string, row: ResultRow | undefined, marks: Marks): boolean {
+    if (this.element.id !== id) return false;
+    return row ? this.shown?.row === row && this.shown.marks === marks : !this.shown;
   }
 
   setState(selected: boolean, active: boolean, stale: boolean): void {
@@ -88,9 +107,8 @@ export class GridRow {
   }
 
   /**
-   * Without a row the element shows a placeholder: empty cells, with the row's own bar in the
-   * place of the name, so that no cell is styled anew. Then clips the cells whose text is too
-   * long.
+   * Without a row the element shows a placeholder: empty cells, with a bar in the place of the
+   * name. Then clips the cells whose text is too long.
    */
   fill(row: ResultRow | undefined, marks: Marks, room: CellRoom, fit: TextFit): void {
     setAttribute(this.element, "aria-busy", row ? null : "true");
@@ -126,18 +144,23 @@ export class GridRow {
     this.titled = undefined;
   }
 
+  /** The name cell keeps its icon's class, which a placeholder's bar covers: one restyle less. */
   private clear(): void {
     if (!this.shown) return;
     this.shown = undefined;
-    this.cells.name.className = "cell name";
     for (const key of this.texts.keys()) this.cells[key].replaceChildren();
     this.texts.clear();
   }
 
   private write(row: ResultRow, marks: Marks): void {
     const { cells, texts } = this;
-    const nameClass = `cell name ${iconImageClass(category(row.ext, row.isDir))}`;
-    if (cells.name.className !== nameClass) cells.name.className = nameClass;
+    const icon = iconImageClass(category(row.ext, row.isDir));
+    if (icon !== this.icon) {
+      // Only the icon's class changes: the cut cell stays cut.
+      if (this.icon) cells.name.classList.replace(this.icon, icon);
+      else cells.name.classList.add(icon);
+      this.icon = icon;
+    }
     texts.set("name", row.name);
     texts.set("path", row.path);
     texts.set("type", typeLabel(row.ext, row.isDir));

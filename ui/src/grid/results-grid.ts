@@ -1,6 +1,6 @@
 // A result set of any length as a table in which the user scrolls, selects and acts.
 import type { ResultRow } from "../backend/types";
-import { closestTarget, el, oncePerFrame, setAttribute } from "../common/dom";
+import { afterNextPaint, closestTarget, el, oncePerFrame, setAttribute } from "../common/dom";
 import { clamp } from "../common/values";
 import { translate } from "../i18n/i18n";
 import { COLUMNS } from "./columns";
@@ -159,7 +159,9 @@ export class ResultsGrid {
       this.drawnSinceFrame = true;
       requestAnimationFrame(() => (this.drawnSinceFrame = false));
     }
-    this.body.render(this.marks, this.header.widths);
+    const edgesWait = this.body.render(this.marks, this.header.widths);
+    // Once the frame that shows the rows in view is out.
+    if (edgesWait) void afterNextPaint().then(this.scheduleRender);
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
       this.root,

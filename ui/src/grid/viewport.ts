@@ -51,6 +51,14 @@ export class Viewport {
     };
   }
 
+  /** The rows any part of which is in view, both ends included; `last` is below `first` when none. */
+  visibleRange(virtualTop: number): { first: number; last: number } {
+    return {
+      first: Math.max(0, Math.floor(virtualTop / ROW_HEIGHT)),
+      last: Math.min(this.total - 1, Math.ceil((virtualTop + this.height) / ROW_HEIGHT) - 1),
+    };
+  }
+
   /** The virtual top nearest to the given one at which the whole row is visible. */
   topShowing(index: number, virtualTop: number): number {
     const rowTop = index * ROW_HEIGHT;
