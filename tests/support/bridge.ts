@@ -73,6 +73,8 @@ interface Stream {
 /** The host's side: answers the page's calls and sends the host's events into the page. */
 export class PageBridge {
   private readonly streams = new Map<string, Stream>();
+  /** Documents whose stream has ended: a late answer to one of them is dropped, not kept. */
+  private readonly ended = new Set<string>();
 
   private constructor(
     private readonly server: Server,
@@ -80,8 +82,9 @@ export class PageBridge {
   ) {
     server.on("request", (request, response) => {
       const url = new URL(request.url ?? "/", `http://${BRIDGE_HOST}`);
-      const document = url.searchParams.get("document");
-      if (url.pathname !== "/messages" || !document) {
+      const document = url.pathname === "/messages" ? url.searchParams.get("document") : null;
+      const stream = document ? this.stream(document) : undefined;
+      if (!document || !stream) {
         response.writeHead(404).end();
         return;
       }
@@ -91,10 +94,12 @@ export class PageBridge {
         "Access-Control-Allow-Origin": request.headers.origin ?? "*",
       });
       response.flushHeaders();
-      const stream = this.stream(document);
       stream.response = response;
       for (const line of stream.waiting.splice(0)) response.write(line);
-      response.on("close", () => this.streams.delete(document));
+      response.on("close", () => {
+        this.streams.delete(document);
+        this.ended.add(document);
+      });
     });
   }
 
@@ -123,9 +128,10 @@ export class PageBridge {
       const call = name === SEND && /^(\S+) (\d+) (\S+) (.*)$/s.exec(payload);
       if (!call) return;
       const [, document, id, command, args] = call;
-      void answer(command!, JSON.parse(args!)).then((reply) =>
-        this.write(this.stream(document!), { id: Number(id), ...reply }),
-      );
+      void answer(command!, JSON.parse(args!)).then((reply) => {
+        const stream = this.stream(document!);
+        if (stream) this.write(stream, { id: Number(id), ...reply });
+      });
     });
     await session.send("Runtime.enable");
     await session.send("Runtime.addBinding", { name: SEND });
@@ -137,7 +143,7 @@ export class PageBridge {
     return new URL(url).host === BRIDGE_HOST;
   }
 
-  /** To every document that has connected. */
+  /** To every open document of the page; kept for one whose stream has yet to connect. */
   deliver(event: string, payload: unknown): void {
     for (const stream of this.streams.values()) this.write(stream, { event, payload });
   }
@@ -147,7 +153,9 @@ export class PageBridge {
     this.server.close();
   }
 
-  private stream(document: string): Stream {
+  /** The document's stream, waiting for it to connect if it has not yet; none once it ended. */
+  private stream(document: string): Stream | undefined {
+    if (this.ended.has(document)) return undefined;
     let stream = this.streams.get(document);
     if (!stream) this.streams.set(document, (stream = { waiting: [] }));
     return stream;

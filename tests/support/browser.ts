@@ -9,7 +9,7 @@ import { extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import type { Headless } from "./headless";
-import { PageBridge } from "./bridge";
+import { PageBridge, type Answer } from "./bridge";
 
 const UI_FOLDER = fileURLToPath(new URL("../../ui", import.meta.url));
 export const CHROMIUM = "/usr/bin/chromium";
@@ -185,20 +185,20 @@ export class ProgramWindow {
     );
   }
 
-  private async answer(command: string, args: any): Promise<{ result?: unknown; error?: string }> {
+  private async answer(command: string, args: any): Promise<Answer> {
     const now = () => performance.timeOrigin + performance.now();
     const call: (typeof this.calls)[number] = { command, args, asked: now() };
     this.calls.push(call);
     const pass = () => this.host.call(command, args);
     try {
       const result = await (this.intercepts.get(command)?.(args, pass) ?? pass());
-      call.answered = now();
       return { result: result ?? null };
     } catch (failure) {
-      call.answered = now();
       // The window of a program that has ended went with it: nothing more reaches the page.
       if (!this.host.program.running) return new Promise(() => {});
       return { error: failure instanceof Error ? failure.message : String(failure) };
+    } finally {
+      call.answered = now();
     }
   }
 }
