@@ -5,6 +5,9 @@ import type { Browser, Page } from "playwright-core";
 
 const CATEGORIES = ["toplevel", "devtools.timeline", "blink.user_timing"];
 export const TASK = "ThreadControllerImpl::RunTask";
+/** The microtasks run at the end of a task, which the trace puts beside the task, not in it. */
+const CHECKPOINT = "BlinkScheduler_PerformMicrotaskCheckpoint";
+const CHECKPOINT_GAP_MS = 0.05;
 export const KINDS = ["script", "style", "layout", "paint"] as const;
 export type Kind = (typeof KINDS)[number];
 
@@ -56,12 +59,17 @@ export interface Span {
 }
 
 export class Trace {
+  /** The main thread's tasks, each with the microtasks that end it. */
+  private readonly allTasks: Span[];
+
   private constructor(
     /** Ordered by start, outer events before the inner ones they hold. */
     readonly spans: Span[],
     /** Add to the page's `performance.now()` to get the trace's clock. */
     readonly offset: number,
-  ) {}
+  ) {
+    this.allTasks = tasksOf(spans);
+  }
 
   static async during(browser: Browser, page: Page, work: () => Promise<void>): Promise<Trace> {
     await browser.startTracing(page, { categories: CATEGORIES });
@@ -77,7 +85,7 @@ export class Trace {
 
   /** The main thread's tasks that start within the window, in milliseconds. */
   tasks(from = -Infinity, to = Infinity): Span[] {
-    return this.spans.filter((span) => span.name === TASK && span.start >= from && span.start < to);
+    return this.allTasks.filter((task) => task.start >= from && task.start < to);
   }
 
   /** The page's own time in the window, by kind; `busy` also counts work of no known kind. */
@@ -106,9 +114,7 @@ export class Trace {
   paintedBy(after: number): number | undefined {
     const paint = this.spans.find((span) => span.name === "Paint" && span.start >= after);
     if (!paint) return undefined;
-    return this.spans.find(
-      (span) => span.name === TASK && span.start <= paint.start && span.end >= paint.end,
-    )?.end;
+    return this.allTasks.find((task) => task.start <= paint.start && task.end >= paint.end)?.end;
   }
 
   /** How many tasks in the window paint. */
@@ -119,6 +125,20 @@ export class Trace {
       ),
     ).length;
   }
+}
+
+/** The outermost tasks, each running on to the end of the microtasks run right after it. */
+function tasksOf(spans: Span[]): Span[] {
+  const tasks: Span[] = [];
+  for (const span of spans) {
+    const last = tasks.at(-1);
+    if (last && span.start < last.end) continue; // within the task
+    if (span.name === TASK) tasks.push({ ...span });
+    else if (last && span.name === CHECKPOINT && span.start - last.end < CHECKPOINT_GAP_MS) {
+      last.end = span.end;
+    }
+  }
+  return tasks;
 }
 
 /** Complete events, and begin-end pairs, nested into self times. */
