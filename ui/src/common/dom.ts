@@ -101,6 +101,11 @@ export function oncePerFrame(work: () => void): () => void {
   };
 }
 
+/** Lays the document out now, as reading a size does, rather than in the next frame. */
+export function layOutNow(element: HTMLElement): void {
+  void element.offsetHeight;
+}
+
 /** Resolves once the next frame has been painted. */
 export function afterNextPaint(): Promise<void> {
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done)));

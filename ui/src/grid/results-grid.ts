@@ -1,6 +1,13 @@
 // A result set of any length as a table in which the user scrolls, selects and acts.
 import type { ResultRow } from "../backend/types";
-import { afterNextPaint, closestTarget, el, oncePerFrame, setAttribute } from "../common/dom";
+import {
+  afterNextPaint,
+  closestTarget,
+  el,
+  layOutNow,
+  oncePerFrame,
+  setAttribute,
+} from "../common/dom";
 import { clamp } from "../common/values";
 import { translate } from "../i18n/i18n";
 import { COLUMNS } from "./columns";
@@ -140,19 +147,21 @@ export class ResultsGrid {
   }
 
   /**
-   * Rows that arrive are drawn at once, unless the grid was drawn since the last frame: the frame
-   * that shows them then has only to lay them out and paint them.
+   * Rows that arrive are drawn and laid out at once, while the frame that will show them is still
+   * to come, so that it has only to paint them; unless the grid was drawn since the last frame,
+   * when they wait for the next one.
    */
   private renderArrived(): void {
     if (this.drawnSinceFrame) this.scheduleRender();
-    else this.render();
+    else if (this.render()) layOutNow(this.root);
   }
 
-  private render(): void {
+  /** Whether it drew. */
+  private render(): boolean {
     // A render that waits draws nothing, so the rows that end the wait are drawn as they come.
     if (performance.now() < this.holdUntil) {
       const { first, last } = this.body.rangeToRender();
-      if (!this.body.loaded(first, last)) return;
+      if (!this.body.loaded(first, last)) return false;
     }
     this.holdUntil = 0;
     if (!this.drawnSinceFrame) {
@@ -169,6 +178,7 @@ export class ResultsGrid {
       this.body.rowElement(this.cursor.active)?.id ?? null,
     );
     this.reportActiveRow();
+    return true;
   }
 
   private reportActiveRow(): void {
