@@ -27,6 +27,8 @@ export class GridBody {
   private drawnTop: number | undefined;
   /** Since a jump, until the rows in view are drawn with their data: the edges wait. */
   private jumping = false;
+  /** Whether the last render left rows in view as placeholders. */
+  private waiting = false;
   /** The row whose cell under the pointer carries a tooltip. */
   private titled: GridRow | undefined;
 
@@ -108,6 +110,7 @@ export class GridBody {
 
     let allFresh = true;
     let deferred = false;
+    this.waiting = false;
     // Row i always uses element i modulo the pool size, so rows that stay in view keep theirs.
     for (let index = first; index < first + this.pool.length; index++) {
       const row = this.pool[index % this.pool.length]!;
@@ -122,6 +125,7 @@ export class GridBody {
         deferred = true;
         continue;
       }
+      if (!cached && !beyondEdge) this.waiting = true;
       row.place(this.rowId(index), index, index * ROW_HEIGHT + shift);
       row.fill(cached?.row, marks, room, this.fit);
       row.setState(
@@ -137,6 +141,11 @@ export class GridBody {
     if (!this.jumping || !this.loaded(inView.first, inView.last)) return false;
     this.jumping = false;
     return deferred;
+  }
+
+  /** Whether rows in view are drawn as placeholders, waiting for their data. */
+  get waitingInView(): boolean {
+    return this.waiting;
   }
 
   /** Whether none of the rows from `first` to `last` is drawn as it is, and there are some. */

@@ -66,8 +66,6 @@ export class ResultsGrid {
   private lastReport = "";
   /** Until then a render waits for the rows of a new result rather than draw placeholders. */
   private holdUntil = 0;
-  /** Rendering is done at most once per frame. */
-  private drawnSinceFrame = false;
   private readonly drawnWaiters: (() => void)[] = [];
 
   constructor(
@@ -147,12 +145,13 @@ export class ResultsGrid {
   }
 
   /**
-   * Rows that arrive are drawn and laid out at once, while the frame that will show them is still
-   * to come, so that it has only to paint them; unless the grid was drawn since the last frame,
-   * when they wait for the next one.
+   * Rows that the grid waits for, to end a new result's wait or in the place of placeholders, are
+   * drawn and laid out at once, while the frame that will show them is still to come: that frame
+   * has only to paint them, and no task does all three. Others wait for the next frame, which
+   * may have more to draw.
    */
   private renderArrived(): void {
-    if (this.drawnSinceFrame) this.scheduleRender();
+    if (!this.holdUntil && !this.body.waitingInView) this.scheduleRender();
     else if (this.render()) layOutNow(this.root);
   }
 
@@ -164,10 +163,6 @@ export class ResultsGrid {
       if (!this.body.loaded(first, last)) return false;
     }
     this.holdUntil = 0;
-    if (!this.drawnSinceFrame) {
-      this.drawnSinceFrame = true;
-      requestAnimationFrame(() => (this.drawnSinceFrame = false));
-    }
     const edgesWait = this.body.render(this.marks, this.header.widths);
     // Once the frame that shows the rows in view is out.
     if (edgesWait) void afterNextPaint().then(this.scheduleRender);
