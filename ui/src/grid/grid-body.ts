@@ -86,13 +86,15 @@ export class GridBody {
 
   /**
    * Draws the rows near the viewport. After a jump that leaves none of the rows in view as it was,
-   * as by the scroll bar's thumb, the rows beyond the edges wait until those in view are drawn
-   * with their data, so that the frames that show the rows in view lay out and paint only them.
+   * as by the scroll bar's thumb, or to the top of a new result, the rows beyond the edges wait
+   * until those in view are drawn with their data, so that the frames that show the rows in view
+   * lay out and paint only them.
    * Gives whether rows wait to be drawn in a frame after the next.
    */
   render(marks: Marks, widths: ColumnWidths): boolean {
     if (this.toTop) {
       this.toTop = false;
+      this.jumping = true;
       this.scrollTop = 0;
       this.scroller.scrollTop = 0;
     }
