@@ -112,7 +112,7 @@ export class GridRow {
    */
   fill(row: ResultRow | undefined, marks: Marks, room: CellRoom, fit: TextFit): void {
     setAttribute(this.element, "aria-busy", row ? null : "true");
-    // The bar is the name cell's: a rule on the row's state would restyle the row and every cell.
+    // The bar is drawn by a class of the name cell, which restyles less than a rule on the row.
     this.cells.name.classList.toggle("bar", !row);
     if (!row) {
       this.clear();
