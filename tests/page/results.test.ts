@@ -127,7 +127,7 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
   await expect.poll(() => shownNames(page).then((names) => names[0])).toBe("eilutė 0");
   await expectText(page, "#sb-count", /^10 000 000 objektų · /);
   // A new result shows the rows in view first, and then those below them too.
-  await expect.poll(() => rowsAroundView(page)).toEqual({ above: 0, below: 7, gaps: 0 });
+  await expect.poll(() => rowsAroundView(page)).toEqual({ above: 0, below: 21, gaps: 0 });
 
   // Dragging the scroll bar to its end shows the last row at the bottom.
   await page.$eval(".grid-scroller", (scroller) => (scroller.scrollTop = scroller.scrollHeight));
@@ -148,7 +148,7 @@ test("ten million rows scroll to the last, and copying all takes the first 100,0
       },
       share,
     );
-    await expect.poll(() => rowsAroundView(page)).toEqual({ above: 6, below: 7, gaps: 0 });
+    await expect.poll(() => rowsAroundView(page)).toEqual({ above: 20, below: 21, gaps: 0 });
   }
 
   // So do the keys; then Ctrl+A and Ctrl+C.

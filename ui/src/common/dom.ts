@@ -106,6 +106,11 @@ export function layOutNow(element: HTMLElement): void {
   void element.offsetHeight;
 }
 
+/** Resolves in a task of its own, after those already waiting. */
+export function nextTask(): Promise<void> {
+  return new Promise((done) => setTimeout(done));
+}
+
 /** Resolves once the next frame has been painted. */
 export function afterNextPaint(): Promise<void> {
   return new Promise((done) => requestAnimationFrame(() => setTimeout(done)));

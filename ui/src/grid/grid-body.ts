@@ -85,13 +85,15 @@ export class GridBody {
   }
 
   /**
-   * Draws the rows near the viewport. After a jump that leaves none of the rows in view as it was,
-   * as by the scroll bar's thumb, or to the top of a new result, the rows beyond the edges wait
-   * until those in view are drawn with their data, so that the frames that show the rows in view
-   * lay out and paint only them.
-   * Gives whether rows wait to be drawn in a frame after the next.
+   * Draws the rows near the viewport: those in view at once, and at most `edgeRows` of those
+   * beyond the edges that are not drawn as they should be; the others are left as they are, out
+   * of sight, for a later call, as hiding them would cost the engine more than drawing them.
+   * After a jump that leaves none of the rows in view as it was, as by the scroll bar's thumb, or
+   * to the top of a new result, the rows beyond the edges wait until those in view are drawn with
+   * their data, so that the frames that show the rows in view lay out and paint only them.
+   * Gives whether rows beyond the edges wait to be drawn.
    */
-  render(marks: Marks, widths: ColumnWidths): boolean {
+  render(marks: Marks, widths: ColumnWidths, edgeRows = 0): boolean {
     if (this.toTop) {
       this.toTop = false;
       this.jumping = true;
@@ -122,10 +124,10 @@ export class GridBody {
       }
       const cached = this.rows.cache.row(index);
       const beyondEdge = index < inView.first || index > inView.last;
-      if (this.jumping && beyondEdge && !row.shows(this.rowId(index), cached?.row, marks)) {
-        row.park();
-        deferred = true;
-        continue;
+      if (beyondEdge && !row.shows(this.rowId(index), cached?.row, marks)) {
+        const waits = this.jumping || edgeRows-- <= 0;
+        deferred ||= waits;
+        if (waits) continue;
       }
       if (!cached && !beyondEdge) this.waiting = true;
       row.place(this.rowId(index), index, index * ROW_HEIGHT + shift);
@@ -140,7 +142,7 @@ export class GridBody {
     this.rows.prefetch(first, last);
     if (allFresh && !deferred) this.rows.cache.dropStale();
     // Until the rows in view have their data, the page that brings it draws again.
-    if (!this.jumping || !this.loaded(inView.first, inView.last)) return false;
+    if (this.jumping && !this.loaded(inView.first, inView.last)) return false;
     this.jumping = false;
     return deferred;
   }

@@ -44,8 +44,6 @@ export class GridRow {
   /** The class of the icon the name cell shows. */
   private icon = "";
   private offset = NaN;
-  /** Hidden by `park`, still holding what it showed. */
-  private parked = false;
   /** The selected, active and stale flags as last set, as bits. */
   private state = -1;
 
@@ -65,7 +63,6 @@ export class GridRow {
     if (element.id === id) return;
     element.id = id;
     element.hidden = false;
-    this.parked = false;
     element.dataset.idx = String(index);
     element.setAttribute("aria-rowindex", String(index + 2)); // from 1, after the header
   }
@@ -75,20 +72,12 @@ export class GridRow {
    * what a hidden element holds does not depend on what it showed.
    */
   hide(): void {
-    if (this.element.hidden && !this.parked) return;
-    this.park();
-    this.parked = false;
-    this.clear();
-  }
-
-  /** Hidden for a frame or two but keeping its texts, which it will most likely write anew. */
-  park(): void {
     if (this.element.hidden) return;
-    this.parked = true;
     this.element.hidden = true;
     this.element.removeAttribute("id");
     delete this.element.dataset.idx;
     this.hideTitle();
+    this.clear();
   }
 
   /** Whether the element shows this row (a placeholder when none) under this id. */

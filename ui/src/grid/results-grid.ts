@@ -5,6 +5,7 @@ import {
   closestTarget,
   el,
   layOutNow,
+  nextTask,
   oncePerFrame,
   setAttribute,
 } from "../common/dom";
@@ -38,6 +39,8 @@ const MENU_TOP_WITHOUT_ROW = 40;
  * rows themselves. Placeholders show for rows that take longer.
  */
 const ROWS_ON_THEIR_WAY_MS = 50;
+/** Rows beyond the edges are drawn in tasks of their own, this many at a time, between frames. */
+const EDGE_ROWS_PER_TASK = 8;
 
 let gridCount = 0;
 
@@ -67,6 +70,8 @@ export class ResultsGrid {
   /** Until then a render waits for the rows of a new result rather than draw placeholders. */
   private holdUntil = 0;
   private readonly drawnWaiters: (() => void)[] = [];
+  /** Rows beyond the edges are to be drawn after the next frame, or in a task to come. */
+  private edgesDue = false;
 
   constructor(
     host: HTMLElement,
@@ -156,16 +161,15 @@ export class ResultsGrid {
   }
 
   /** Whether it drew. */
-  private render(): boolean {
+  private render(edgeRows = 0): boolean {
     // A render that waits draws nothing, so the rows that end the wait are drawn as they come.
     if (performance.now() < this.holdUntil) {
       const { first, last } = this.body.rangeToRender();
       if (!this.body.loaded(first, last)) return false;
     }
     this.holdUntil = 0;
-    const edgesWait = this.body.render(this.marks, this.header.widths);
-    // Once the frame that shows the rows in view is out.
-    if (edgesWait) void afterNextPaint().then(this.scheduleRender);
+    const edgesWait = this.body.render(this.marks, this.header.widths, edgeRows);
+    if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask() : afterNextPaint());
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
       this.root,
@@ -174,6 +178,19 @@ export class ResultsGrid {
     );
     this.reportActiveRow();
     return true;
+  }
+
+  /**
+   * Draws the rows beyond the edges, a few at a time, once the frame that shows the rows in view
+   * is out: so the frames while the rows scroll have mostly only to move them.
+   */
+  private drawEdgesAfter(moment: Promise<void>): void {
+    if (this.edgesDue) return;
+    this.edgesDue = true;
+    void moment.then(() => {
+      this.edgesDue = false;
+      if (this.render(EDGE_ROWS_PER_TASK)) layOutNow(this.root);
+    });
   }
 
   private reportActiveRow(): void {

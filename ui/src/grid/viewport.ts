@@ -2,7 +2,8 @@
 // scrolls in a shorter spacer and the position is stretched over the rows' real height.
 
 export const ROW_HEIGHT = 24;
-const OVERSCAN_ROWS = 6;
+/** Rows drawn beyond each edge, enough for a few turns of the wheel before they are needed. */
+const OVERSCAN_ROWS = 20;
 const MAX_SPACER_HEIGHT = 30_000_000;
 /** The engine's limit is 2^25 device pixels, which on a scaled screen is the lower one. */
 const MAX_SPACER_DEVICE_PIXELS = 33_000_000;
