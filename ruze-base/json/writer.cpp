@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "ruze-base/strings.h"
@@ -40,11 +41,30 @@ void append_escape(std::string& out, uint8_t byte) {
   }
 }
 
+// Whether any of eight bytes is one of NEEDS_CARE, in a few steps rather than eight.
+bool any_needs_care(uint64_t bytes) {
+  constexpr uint64_t ONES = 0x0101'0101'0101'0101;
+  constexpr uint64_t HIGH_BITS = 0x8080'8080'8080'8080;
+  // Sets the high bit of some byte when a byte of `word` is below `limit`, which is at most 0x80,
+  // and only then.
+  const auto below = [](uint64_t word, uint8_t limit) { return (word - ONES * limit) & ~word; };
+  const uint64_t special =
+      below(bytes, 0x20) | below(bytes ^ (ONES * '"'), 1) | below(bytes ^ (ONES * '\\'), 1);
+  return ((bytes | special) & HIGH_BITS) != 0;
+}
+
 // Copies the runs of bytes that need nothing at once. False, with `out` partly written, when
 // `text` is not UTF-8.
 bool append_escaped(std::string& out, std::string_view text) {
   size_t copied = 0;
   for (size_t at = 0; at < text.size();) {
+    if (uint64_t word; text.size() - at >= sizeof word) {
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if (!any_needs_care(word)) {
+        at += sizeof word;
+        continue;
+      }
+    }
     const auto byte = static_cast<uint8_t>(text[at]);
     if (!NEEDS_CARE[byte]) {
       ++at;

@@ -35,6 +35,9 @@ TEST(Json, TextsAreEscapedWhereverTheirSpecialBytesFall) {
       {"C:\\x\xE2\x82\x01\"", R"("C:\\x�\u0001\"")"},
       {"\xC0\x80\\\xED\xA0\x80ž", R"("��\\���ž")"},
       {"ž\xF0\x9F\x98", R"("ž�")"},
+      {"0123456789\"abcdefgh\\ijklmnopqrs\x1Ftuvwxyz_ž",
+       R"("0123456789\"abcdefgh\\ijklmnopqrs\u001ftuvwxyz_ž")"},
+      {"0123456789abcdef\xFF\"0123456789", R"("0123456789abcdef�\"0123456789")"},
   };
   for (const auto& [text, json] : cases) EXPECT_EQ(to_text(text), json) << json;
 }
