@@ -19,26 +19,30 @@ int64_t unix_milliseconds(int64_t ticks) {
 // share the start of their folders' paths, which is then written once.
 class RowReader {
  public:
-  RowReader(const core::Index& index, const Snippets& snippets)
-      : index_(index), snippets_(snippets), folders_(index, core::PathWriter::Form::Stored) {}
+  RowReader(const core::Index& index, const Snippets& snippets, std::span<const core::EntryId> ids);
 
   // Valid until the next call.
   ResultRow row(core::EntryId id);
-  void prefetch(std::span<const core::EntryId> ids) { folders_.prefetch(ids); }
 
  private:
-  uint64_t folder_size(core::EntryId id) {
-    // The totals cost a pass over the index after each change, which files can do without.
-    if (!totals_) totals_ = index_.totals();
-    return totals_->size_of(id);
-  }
-
   const core::Index& index_;
   const Snippets& snippets_;
   core::PathWriter folders_;
-  std::shared_ptr<const core::Totals> totals_;
+  std::shared_ptr<const core::Totals> totals_;  // null for a window of files
   std::string ext_;
 };
+
+RowReader::RowReader(const core::Index& index, const Snippets& snippets,
+                     std::span<const core::EntryId> ids)
+    : index_(index), snippets_(snippets), folders_(index, core::PathWriter::Form::Stored) {
+  folders_.prefetch(ids);
+  for (const core::EntryId id : ids) {
+    if (!index_.is_live(id) || !index_.entry(id).is_dir()) continue;
+    // They cost a pass over the index after each change, which files can do without.
+    if (!totals_) totals_ = index_.totals();
+    if (id < totals_->sizes.size()) __builtin_prefetch(&totals_->sizes[id]);
+  }
+}
 
 ResultRow RowReader::row(core::EntryId id) {
   if (!index_.is_live(id)) return {id};
@@ -51,7 +55,7 @@ ResultRow RowReader::row(core::EntryId id) {
                       ? std::string_view(folders_.write_entry_path(entry.parent))
                       : "",
           .ext = ext_,
-          .size = entry.is_dir() ? folder_size(id) : entry.size,
+          .size = entry.is_dir() ? totals_->size_of(id) : entry.size,
           .is_dir = entry.is_dir(),
           .modified = unix_milliseconds(entry.modified),
           .created = unix_milliseconds(entry.created),
@@ -77,8 +81,7 @@ void write_json(json::Writer& out, const RowWindow& window) {
   out.begin_array();
   if (window.set) {
     const auto index = window.state.index.read();
-    RowReader rows(*index, window.set->snippets);
-    rows.prefetch(window.ids);
+    RowReader rows(*index, window.set->snippets, window.ids);
     for (const core::EntryId id : window.ids) out.value(rows.row(id));
   }
   out.end_array();
