@@ -9,8 +9,9 @@ Result<> require_live(const core::Index& index, core::EntryId id) {
   return {};
 }
 
-std::string display_name(const core::Index& index, core::EntryId id) {
-  return index.entry(id).is_root() ? index.entry_path(id) : std::string(index.name(id));
+std::string_view display_name(const core::Index& index, core::EntryId id) {
+  const core::Entry& entry = index.entry(id);
+  return entry.is_root() ? std::string_view(index.volume(entry.volume)->root) : index.name(id);
 }
 
 std::string lower_extension(const core::Index& index, core::EntryId id) {

@@ -13,8 +13,8 @@ namespace ruze::app {
 // Takes any id.
 Result<> require_live(const core::Index& index, core::EntryId id);
 
-// The stored name; for a volume's root, its path.
-std::string display_name(const core::Index& index, core::EntryId id);
+// The stored name; for a volume's root, its path. Valid while the lock is held.
+std::string_view display_name(const core::Index& index, core::EntryId id);
 
 // Empty for a folder and for a name without one.
 std::string lower_extension(const core::Index& index, core::EntryId id);

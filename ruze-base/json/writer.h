@@ -1,6 +1,7 @@
 // Writes JSON text member by member, in the caller's order. One thread at a time.
 #pragma once
 
+#include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -69,7 +70,8 @@ Writer& Writer::value(const T& item) {
   } else if constexpr (std::same_as<T, bool>) {
     return raw(item ? "true" : "false");
   } else if constexpr (std::integral<T>) {
-    return raw(std::to_string(item));
+    char digits[24];
+    return raw(std::string_view(digits, std::to_chars(digits, std::end(digits), item).ptr));
   } else if constexpr (std::floating_point<T>) {
     return raw(format_double(item));
   } else if constexpr (std::convertible_to<const T&, std::string_view>) {

@@ -26,6 +26,22 @@ TEST(Json, ValuesComeBackInTheirCanonicalForm) {
   EXPECT_EQ(to_text("a\xFF"), "\"a�\"");
 }
 
+TEST(Json, TextsAreEscapedWhereverTheirSpecialBytesFall) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"plain name.txt", R"("plain name.txt")"},
+      {"\"a\\b\x01\x7F/c\x1F", "\"\\\"a\\\\b\\u0001\x7F/c\\u001f\""},
+      {"ž\tąč\"€\n😀", R"("ž\tąč\"€\n😀")"},
+      {"C:\\x\xE2\x82\x01\"", R"("C:\\x�\u0001\"")"},
+      {"\xC0\x80\\\xED\xA0\x80ž", R"("��\\���ž")"},
+      {"ž\xF0\x9F\x98", R"("ž�")"},
+      {"0123456789\"abcdefgh\\ijklmnopqrs\x1Ftuvwxyz_ž",
+       R"("0123456789\"abcdefgh\\ijklmnopqrs\u001ftuvwxyz_ž")"},
+      {"0123456789abcdef\xFF\"0123456789", R"("0123456789abcdef�\"0123456789")"},
+  };
+  for (const auto& [text, json] : cases) EXPECT_EQ(to_text(text), json) << json;
+}
+
 TEST(Json, EveryFaultHasItsMessageAndPosition) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "EOF while parsing a value at line 1 column 0"},

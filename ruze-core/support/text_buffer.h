@@ -39,7 +39,9 @@ class TextBuffer {
     return bytes_.get() + size_ - count;
   }
 
-  void append(std::string_view text) { std::ranges::copy(text, extend(text.size())); }
+  void append(std::string_view text) {
+    if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
+  }
   void truncate(size_t size) { size_ = size; }
 
  private:

@@ -56,6 +56,12 @@ TEST(Depth, BeyondTheLimitAPathIsCutButNoCircleIsMade) {
   Index index = chain_of(DEPTH);
   const EntryId bottom = index.lookup_key(0, TOP_KEY + DEPTH).value();
   EXPECT_EQ(index.entry_path(bottom).size(), 2 * MAX_PATH_DEPTH + 10);
+  // A writer that keeps the last path cuts each at its own place.
+  PathWriter paths(index, PathWriter::Form::Stored);
+  const EntryId above = index.entry(bottom).parent;
+  for (const EntryId id : {bottom, above, bottom, index.entry(above).parent, at(index, "C:\\d")}) {
+    EXPECT_EQ(paths.write_entry_path(id), index.entry_path(id));
+  }
   EXPECT_EQ(search(index, "c:\\").size(), MAX_PATH_DEPTH + 1);
   EXPECT_EQ(index.path_order()->at(*index.lookup_key(0, TOP_KEY + MAX_PATH_DEPTH - 1)),
             MAX_PATH_DEPTH);

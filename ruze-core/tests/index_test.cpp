@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ruze-core/index/path_writer.h"
 #include "ruze-core/tests/fixtures.h"
 #include "tests/support/log_capture.h"
 
@@ -227,6 +228,26 @@ Texts sized_paths(const Index& index) {
   }
   std::ranges::sort(paths);
   return paths;
+}
+
+TEST(Paths, WrittenOneAfterAnotherAreThoseWrittenAlone) {
+  Index index = drive_with(
+      {"a\\", "a\\b\\", "a\\b\\c.txt", "a\\b\\g\\h.txt", "a\\d\\e.txt", "f.txt", "ab\\b\\c.txt"});
+  add_volume(index, "\\\\server\\share");
+  index.upsert_path("\\\\server\\share\\a\\b\\c.txt", {});
+  EntryIds ids;
+  for (EntryId id = 0; id < index.slot_count(); ++id) ids.push_back(id);
+  EntryIds scattered;
+  for (size_t step = 0; step < 5 * ids.size(); step += 5)
+    scattered.push_back(ids[step % ids.size()]);
+
+  for (EntryIds order : {ids, EntryIds(ids.rbegin(), ids.rend()), scattered}) {
+    PathWriter paths(index, PathWriter::Form::Stored);
+    order.push_back(NO_ENTRY);  // asked for ahead, but not written
+    paths.prefetch(order);
+    order.pop_back();
+    for (const EntryId id : order) EXPECT_EQ(paths.write_entry_path(id), index.entry_path(id));
+  }
 }
 
 TEST(Paths, OfNamesThatDifferInCaseAloneTakeTheExactSpellingFirstAndElseRespell) {

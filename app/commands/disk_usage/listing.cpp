@@ -28,7 +28,7 @@ std::vector<DirChild> order_dir_children(const core::Index& index, const core::T
   std::vector<DirChild> children;
   children.reserve(keys.size());
   for (const auto& [size, lower_name, id] : keys) {
-    children.push_back({id, display_name(index, id), index.entry(id).is_dir(), size,
+    children.push_back({id, std::string(display_name(index, id)), index.entry(id).is_dir(), size,
                         totals.file_count_of(id), lower_extension(index, id)});
   }
   return children;

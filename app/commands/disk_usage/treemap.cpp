@@ -77,7 +77,7 @@ class WorkingTree {
 
   size_t add_entry(core::EntryId id) {
     return add({.id = id,
-                .name = display_name(index_, id),
+                .name = std::string(display_name(index_, id)),
                 .size = totals_->size_of(id),
                 .is_dir = index_.entry(id).is_dir(),
                 .ext = lower_extension(index_, id)});
