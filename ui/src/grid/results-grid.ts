@@ -169,7 +169,7 @@ export class ResultsGrid {
     }
     this.holdUntil = 0;
     const edgesWait = this.body.render(this.marks, this.header.widths, edgeRows);
-    if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask() : afterNextPaint());
+    if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask : afterNextPaint);
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
       this.root,
@@ -184,10 +184,10 @@ export class ResultsGrid {
    * Draws the rows beyond the edges, a few at a time, once the frame that shows the rows in view
    * is out: so the frames while the rows scroll have mostly only to move them.
    */
-  private drawEdgesAfter(moment: Promise<void>): void {
+  private drawEdgesAfter(moment: () => Promise<void>): void {
     if (this.edgesDue) return;
     this.edgesDue = true;
-    void moment.then(() => {
+    void moment().then(() => {
       this.edgesDue = false;
       if (this.render(EDGE_ROWS_PER_TASK)) layOutNow(this.root);
     });
