@@ -43,12 +43,11 @@ export class Viewport {
 
   /** The rows to render, both ends included; `last` is below `first` when there are none. */
   rowRange(virtualTop: number): { first: number; last: number } {
+    const { first, last } = this.visibleRange(virtualTop);
+    // One more below: the row that the next pixel of scrolling brings in.
     return {
-      first: Math.max(0, Math.floor(virtualTop / ROW_HEIGHT) - OVERSCAN_ROWS),
-      last: Math.min(
-        this.total - 1,
-        Math.ceil((virtualTop + this.height) / ROW_HEIGHT) + OVERSCAN_ROWS,
-      ),
+      first: Math.max(0, first - OVERSCAN_ROWS),
+      last: Math.min(this.total - 1, last + 1 + OVERSCAN_ROWS),
     };
   }
 
