@@ -11,7 +11,8 @@ import type { BrowserContext, Page } from "playwright-core";
 const BRIDGE_HOST = "ipc.krv-duvoro.localhost";
 const SEND = "__duvoroSend";
 
-export type Answer = { result?: unknown; error?: string };
+/** A command's result or error, or the host's own answer line, whose id the bridge replaces. */
+export type Answer = { result?: unknown; error?: string } | { hostLine: string };
 
 /** The page's side of the bridge, defined before the page's own scripts run. */
 export function installBridge(origin: string): void {
@@ -130,7 +131,10 @@ export class PageBridge {
       const [, document, id, command, args] = call;
       void answer(command!, JSON.parse(args!)).then((reply) => {
         const stream = this.stream(document!);
-        if (stream) this.write(stream, { id: Number(id), ...reply });
+        if (!stream) return;
+        if ("hostLine" in reply) {
+          this.writeLine(stream, reply.hostLine.replace(/^\{"id":\d+,/, `{"id":${id},`));
+        } else this.write(stream, { id: Number(id), ...reply });
       });
     });
     await session.send("Runtime.enable");
@@ -162,7 +166,11 @@ export class PageBridge {
   }
 
   private write(stream: Stream, message: object): void {
-    const line = `${JSON.stringify(message)}\n`;
+    this.writeLine(stream, JSON.stringify(message));
+  }
+
+  private writeLine(stream: Stream, text: string): void {
+    const line = `${text}\n`;
     if (stream.response) stream.response.write(line);
     else stream.waiting.push(line);
   }

@@ -189,13 +189,18 @@ export class ProgramWindow {
     const now = () => performance.timeOrigin + performance.now();
     const call: (typeof this.calls)[number] = { command, args, asked: now() };
     this.calls.push(call);
+    // The window of a program that has ended went with it: nothing more reaches the page.
+    const never = () => new Promise<Answer>(() => {});
     const pass = () => this.host.call(command, args);
     try {
-      const result = await (this.intercepts.get(command)?.(args, pass) ?? pass());
-      return { result: result ?? null };
+      const intercepted = this.intercepts.get(command)?.(args, pass);
+      if (intercepted === undefined) {
+        const hostLine = await this.host.callForLine(command, args);
+        return hostLine === undefined ? never() : { hostLine };
+      }
+      return { result: (await intercepted) ?? null };
     } catch (failure) {
-      // The window of a program that has ended went with it: nothing more reaches the page.
-      if (!this.host.program.running) return new Promise(() => {});
+      if (!this.host.program.running) return never();
       return { error: failure instanceof Error ? failure.message : String(failure) };
     } finally {
       call.answered = now();

@@ -39,11 +39,15 @@ export function pathOf(row: ResultRow): string {
     : `${row.path}\\${row.name}`;
 }
 
+/** The id at the head of an answer line, which the host writes first. */
+const ANSWER_ID = /^\{"id":(\d+),/;
+
 export class Headless {
-  /** Every line so far. */
+  /** Every line so far, but for the answers handed on as they came (`callForLine`). */
   readonly lines: HostLine[] = [];
   private readonly listeners: ((line: HostLine) => void)[] = [];
   private readonly waiting = new Map<unknown, (answer: HostLine) => void>();
+  private readonly waitingForLine = new Map<number, (line: string | undefined) => void>();
   private nextId = 1;
 
   static async start(machine: Machine, options: { elevated?: boolean } = {}): Promise<Headless> {
@@ -52,9 +56,10 @@ export class Headless {
   }
 
   constructor(readonly program: Program) {
-    createInterface(program.process.stdout).on("line", (text) => this.receive(JSON.parse(text)));
+    createInterface(program.process.stdout).on("line", (text) => this.receive(text));
     void program.exited.then(() => {
       for (const answer of this.waiting.values()) answer({ error: this.endMessage() });
+      for (const answer of this.waitingForLine.values()) answer(undefined);
     });
   }
 
@@ -66,6 +71,20 @@ export class Headless {
       this.waiting.set(id, ({ result, error }) =>
         error === undefined ? resolve(result as T) : reject(new Error(error)),
       );
+      this.sendLine(JSON.stringify({ id, command, args }));
+    });
+  }
+
+  /**
+   * The host's answer line, `{"id":…,"result":…}` or `{"id":…,"error":…}`, as it came, for a
+   * caller that hands it on, as the page's bridge does: reading a large answer here would only
+   * slow it down. None when the host ends without answering.
+   */
+  callForLine(command: string, args: unknown = {}): Promise<string | undefined> {
+    if (!this.program.running) return Promise.resolve(undefined);
+    const id = this.freshId();
+    return new Promise((resolve) => {
+      this.waitingForLine.set(id, resolve);
       this.sendLine(JSON.stringify({ id, command, args }));
     });
   }
@@ -176,7 +195,15 @@ export class Headless {
     throw new Error(`the host ended with ${signal ?? `code ${code}`}: ${stderr}`);
   }
 
-  private receive(line: HostLine): void {
+  private receive(text: string): void {
+    const id = Number(ANSWER_ID.exec(text)?.[1]);
+    const handOn = this.waitingForLine.get(id);
+    if (handOn) {
+      this.waitingForLine.delete(id);
+      handOn(text);
+      return;
+    }
+    const line = JSON.parse(text) as HostLine;
     this.lines.push(line);
     this.waiting.get(line.id)?.(line);
     this.waiting.delete(line.id);
