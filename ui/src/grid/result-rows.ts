@@ -1,5 +1,6 @@
 // The rows of the result set that the grid shows, by index.
 import type { ResultRow } from "../backend/types";
+import { afterNextPaint } from "../common/dom";
 import { PageCache, ResultSetExpired } from "./page-cache";
 
 const PAGE_SIZE = 200;
@@ -18,6 +19,8 @@ export class ResultRows {
   gen = 0;
   total = 0;
   readonly cache: PageCache<ResultRow>;
+  /** The page after the rows drawn, to be asked for once they are painted. */
+  private nextPage: { page: number; gen: number } | undefined;
 
   constructor(
     private readonly source: RowSource,
@@ -43,8 +46,9 @@ export class ResultRows {
   }
 
   /**
-   * Asks for the pages of these rows and, once they are in, for the page after them: the first
-   * rows of a result come sooner for being asked alone.
+   * Asks for the pages of these rows and, once they are in and painted, for the page after them:
+   * the first rows of a result come sooner for being asked alone, and the next page, read while
+   * the frame that shows them is due, would hold that frame back.
    */
   prefetch(first: number, last: number): void {
     if (last < first) return;
@@ -53,7 +57,15 @@ export class ResultRows {
       this.cache.ensure(page);
       loaded &&= this.cache.get(page) !== undefined;
     }
-    if (loaded && pageOf(last) < pageOf(this.total - 1)) this.cache.ensure(pageOf(last) + 1);
+    const next = pageOf(last) + 1;
+    if (!loaded || next > pageOf(this.total - 1) || this.cache.get(next)) return;
+    if (this.nextPage?.page === next && this.nextPage.gen === this.gen) return;
+    const asked = (this.nextPage = { page: next, gen: this.gen });
+    void afterNextPaint().then(() => {
+      if (this.nextPage !== asked) return;
+      this.nextPage = undefined;
+      if (asked.gen === this.gen) this.cache.ensure(next);
+    });
   }
 
   /** The rows at ascending indices of the result shown now, even if another replaces it meanwhile. */
