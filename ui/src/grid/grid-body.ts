@@ -29,6 +29,8 @@ export class GridBody {
   private jumping = false;
   /** Whether the last render left rows in view as placeholders. */
   private waiting = false;
+  /** Whether it left some of them as placeholders although their data had come. */
+  private held = false;
   /** The row whose cell under the pointer carries a tooltip. */
   private titled: GridRow | undefined;
 
@@ -91,9 +93,11 @@ export class GridBody {
    * After a jump that leaves none of the rows in view as it was, as by the scroll bar's thumb, or
    * to the top of a new result, the rows beyond the edges wait until those in view are drawn with
    * their data, so that the frames that show the rows in view lay out and paint only them.
-   * Gives whether rows beyond the edges wait to be drawn.
+   * At most `filledRows` placeholders in view are filled with rows that have come; the others
+   * stay placeholders for a later call (`heldInView`). Gives whether rows beyond the edges wait
+   * to be drawn.
    */
-  render(marks: Marks, widths: ColumnWidths, edgeRows = 0): boolean {
+  render(marks: Marks, widths: ColumnWidths, edgeRows: number, filledRows: number): boolean {
     if (this.toTop) {
       this.toTop = false;
       this.jumping = true;
@@ -115,6 +119,7 @@ export class GridBody {
     let allFresh = true;
     let deferred = false;
     this.waiting = false;
+    this.held = false;
     // Row i always uses element i modulo the pool size, so rows that stay in view keep theirs.
     for (let index = first; index < first + this.pool.length; index++) {
       const row = this.pool[index % this.pool.length]!;
@@ -129,9 +134,16 @@ export class GridBody {
         deferred ||= waits;
         if (waits) continue;
       }
-      if (!cached && !beyondEdge) this.waiting = true;
+      // A placeholder in view is filled once its row has come, if this task has room for it.
+      const held =
+        !beyondEdge &&
+        cached !== undefined &&
+        row.shows(this.rowId(index), undefined, marks) &&
+        filledRows-- <= 0;
+      this.held ||= held;
+      if (!beyondEdge && (!cached || held)) this.waiting = true;
       row.place(this.rowId(index), index, index * ROW_HEIGHT + shift);
-      row.fill(cached?.row, marks, room, this.fit);
+      row.fill(held ? undefined : cached?.row, marks, room, this.fit);
       row.setState(
         this.cursor.selection.has(index),
         index === this.cursor.active,
@@ -142,7 +154,7 @@ export class GridBody {
     this.rows.prefetch(first, last);
     if (allFresh && !deferred) this.rows.cache.dropStale();
     // Until the rows in view have their data, the page that brings it draws again.
-    if (this.jumping && !this.loaded(inView.first, inView.last)) return false;
+    if (this.jumping && (this.held || !this.loaded(inView.first, inView.last))) return false;
     this.jumping = false;
     return deferred;
   }
@@ -150,6 +162,11 @@ export class GridBody {
   /** Whether rows in view are drawn as placeholders, waiting for their data. */
   get waitingInView(): boolean {
     return this.waiting;
+  }
+
+  /** Whether rows in view were left as placeholders, their data in, for want of room. */
+  get heldInView(): boolean {
+    return this.held;
   }
 
   /** Whether none of the rows from `first` to `last` is drawn as it is, and there are some. */

@@ -41,6 +41,11 @@ const MENU_TOP_WITHOUT_ROW = 40;
 const ROWS_ON_THEIR_WAY_MS = 50;
 /** Rows beyond the edges are drawn in tasks of their own, this many at a time, between frames. */
 const EDGE_ROWS_PER_TASK = 8;
+/**
+ * Placeholders in view whose rows have come are filled this many at a time, each lot laid out in a
+ * task of its own: a screen of rows never seen before takes the engine too long for one task.
+ */
+const FILLED_ROWS_PER_TASK = 10;
 
 let gridCount = 0;
 
@@ -72,6 +77,8 @@ export class ResultsGrid {
   private readonly drawnWaiters: (() => void)[] = [];
   /** Rows beyond the edges are to be drawn after the next frame, or in a task to come. */
   private edgesDue = false;
+  /** Placeholders in view whose rows have come are to be filled in a task to come. */
+  private fillDue = false;
 
   constructor(
     host: HTMLElement,
@@ -157,7 +164,16 @@ export class ResultsGrid {
    */
   private renderArrived(): void {
     if (!this.holdUntil && !this.body.waitingInView) this.scheduleRender();
-    else if (this.render()) layOutNow(this.root);
+    else this.drawNow();
+  }
+
+  /**
+   * Draws, and lays out what it drew in the same task, once what waits for the drawing (the
+   * count of the status bar) has been written too: the frame that shows it has then only to
+   * paint.
+   */
+  private drawNow(edgeRows = 0): void {
+    if (this.render(edgeRows)) queueMicrotask(() => layOutNow(this.root));
   }
 
   /** Whether it drew. */
@@ -168,8 +184,14 @@ export class ResultsGrid {
       if (!this.body.loaded(first, last)) return false;
     }
     this.holdUntil = 0;
-    const edgesWait = this.body.render(this.marks, this.header.widths, edgeRows);
-    if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask : afterNextPaint);
+    const edgesWait = this.body.render(
+      this.marks,
+      this.header.widths,
+      edgeRows,
+      FILLED_ROWS_PER_TASK,
+    );
+    if (this.body.heldInView) this.fillNextTask();
+    else if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask : afterNextPaint);
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
       this.root,
@@ -189,7 +211,17 @@ export class ResultsGrid {
     this.edgesDue = true;
     void moment().then(() => {
       this.edgesDue = false;
-      if (this.render(EDGE_ROWS_PER_TASK)) layOutNow(this.root);
+      this.drawNow(EDGE_ROWS_PER_TASK);
+    });
+  }
+
+  /** Fills the next lot of placeholders in view whose rows have come, in a task of its own. */
+  private fillNextTask(): void {
+    if (this.fillDue) return;
+    this.fillDue = true;
+    void nextTask().then(() => {
+      this.fillDue = false;
+      this.drawNow();
     });
   }
 
