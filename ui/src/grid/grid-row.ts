@@ -26,6 +26,21 @@ const TABULAR: ReadonlySet<SortKey> = new Set(["size", "modified", "created"]);
 /** Cells that show their whole text as a tooltip. */
 type TitledKey = "name" | "path";
 
+/** Whether two rows, as the back end sent them, show the same. */
+function sameRow(a: ResultRow, b: ResultRow): boolean {
+  return (
+    a.id === b.id &&
+    a.name === b.name &&
+    a.path === b.path &&
+    a.ext === b.ext &&
+    a.size === b.size &&
+    a.isDir === b.isDir &&
+    a.modified === b.modified &&
+    a.created === b.created &&
+    a.snippet === b.snippet
+  );
+}
+
 export class GridRow {
   private readonly cells = Object.fromEntries(
     COLUMNS.map(({ key, cellClass }) => [
@@ -35,8 +50,11 @@ export class GridRow {
   ) as Record<SortKey, HTMLDivElement>;
   readonly element = el("div", { class: "grid-row", role: "row" }, ...Object.values(this.cells));
 
-  /** What the element shows now. Rows never change once received, so identity tells. */
-  private shown: { row: ResultRow | undefined; marks: Marks } | undefined;
+  /**
+   * What the element shows now. Rows never change once received, so identity tells; a row of
+   * another page or result may show the same, which its content tells.
+   */
+  private shown: { row: ResultRow; marks: Marks } | undefined;
   private readonly texts = new Map<SortKey, string>();
   private fitted: CellRoom | undefined;
   /** The cell under the pointer, which alone carries a tooltip. */
@@ -108,10 +126,16 @@ export class GridRow {
       if (this.titled) this.writeTitle();
       return;
     }
-    if (!this.shown || this.shown.row !== row || this.shown.marks !== marks) {
+    const { shown } = this;
+    if (!shown || shown.row !== row || shown.marks !== marks) {
       this.shown = { row, marks };
-      this.write(row, marks);
-      this.fitted = undefined;
+      // As a query grows, the rows at the top mostly stay and only their marks change.
+      if (shown && sameRow(shown.row, row)) {
+        if (shown.marks !== marks) this.mark(marks);
+      } else {
+        this.write(row, marks);
+        this.fitted = undefined;
+      }
     }
     if (this.fitted === room) return;
     this.fitted = room;
@@ -158,12 +182,18 @@ export class GridRow {
     texts.set("size", row.size > 0 || !row.isDir ? formatSize(row.size) : "");
     texts.set("modified", formatDate(row.modified));
     texts.set("created", formatDate(row.created));
-    renderHighlighted(cells.name, texts.get("name")!, marks.terms, marks.matchCase);
-    renderHighlighted(cells.path, texts.get("path")!, marks.pathTerms, marks.matchCase);
+    this.mark(marks);
     for (const key of ["type", "size", "modified", "created"] as const) {
       setText(cells[key], texts.get(key)!);
     }
     if (this.titled) this.writeTitle();
+  }
+
+  /** Writes the name and the path with these words marked. */
+  private mark(marks: Marks): void {
+    const { cells, texts } = this;
+    renderHighlighted(cells.name, texts.get("name")!, marks.terms, marks.matchCase);
+    renderHighlighted(cells.path, texts.get("path")!, marks.pathTerms, marks.matchCase);
   }
 
   private writeTitle(): void {
