@@ -8,6 +8,7 @@ import {
   nextTask,
   oncePerFrame,
   setAttribute,
+  setText,
 } from "../common/dom";
 import { clamp } from "../common/values";
 import { translate } from "../i18n/i18n";
@@ -105,7 +106,7 @@ export class ResultsGrid {
       this.cursor.reset();
       this.body.scrollToTop();
     }
-    this.root.setAttribute("aria-rowcount", String(total + 1));
+    setAttribute(this.root, "aria-rowcount", String(total + 1));
     this.empty.hidden = total > 0;
     // Asked for at once, without waiting for the frame, which can then show them.
     const { first, last } = this.body.rangeToRender();
@@ -131,7 +132,7 @@ export class ResultsGrid {
   }
 
   setEmptyText(text: string): void {
-    this.empty.textContent = text;
+    setText(this.empty, text);
   }
 
   setTerms(terms: string[], pathTerms: string[], matchCase: boolean): void {

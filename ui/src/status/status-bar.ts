@@ -1,6 +1,6 @@
 // The foot of the window: result count, selection detail, and the state of the indexes.
 import type { ContentStatus, IndexStatus, VolumeStatus } from "../backend/types";
-import { byId, el, setAttribute } from "../common/dom";
+import { byId, el, setAttribute, setText } from "../common/dom";
 import { formatCount } from "../common/format";
 import { restartElevated } from "../common/host-dialogs";
 import { plural, translate } from "../i18n/i18n";
@@ -25,9 +25,10 @@ export class StatusBar {
     this.count.textContent = `${plural("n.objects", total)} · ${time}`;
   }
 
+  /** Written only when it changes, as every new result reports its active row anew. */
   setDetail(text: string): void {
-    this.detail.textContent = text;
-    this.detail.title = text;
+    setText(this.detail, text);
+    setAttribute(this.detail, "title", text);
   }
 
   setStatus(status: IndexStatus): void {
