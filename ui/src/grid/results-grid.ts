@@ -158,14 +158,16 @@ export class ResultsGrid {
   }
 
   /**
-   * Rows that the grid waits for, to end a new result's wait or in the place of placeholders, are
-   * drawn and laid out at once, while the frame that will show them is still to come: that frame
-   * has only to paint them, and no task does all three. Others wait for the next frame, which
-   * may have more to draw.
+   * Rows that end a new result's wait are drawn and laid out at once, while the frame that will
+   * show them is still to come: that frame has only to paint them, and no task does all three.
+   * Rows for placeholders in view are drawn in tasks of their own, a lot at a time, so that pages
+   * that come together are not all drawn in the task that reads them. Others wait for the next
+   * frame, which may have more to draw.
    */
   private renderArrived(): void {
-    if (!this.holdUntil && !this.body.waitingInView) this.scheduleRender();
-    else this.drawNow();
+    if (this.holdUntil) this.drawNow();
+    else if (this.body.waitingInView) this.fillNextTask();
+    else this.scheduleRender();
   }
 
   /**
