@@ -7,6 +7,7 @@
 
 import { createServer, type Server, type ServerResponse } from "node:http";
 import type { BrowserContext, Page } from "playwright-core";
+import { withAnswerId } from "./headless";
 
 const BRIDGE_HOST = "ipc.krv-duvoro.localhost";
 const SEND = "__duvoroSend";
@@ -133,7 +134,7 @@ export class PageBridge {
         const stream = this.stream(document!);
         if (!stream) return;
         if ("hostLine" in reply) {
-          this.writeLine(stream, reply.hostLine.replace(/^\{"id":\d+,/, `{"id":${id},`));
+          this.writeLine(stream, withAnswerId(reply.hostLine, Number(id)));
         } else this.write(stream, { id: Number(id), ...reply });
       });
     });

@@ -42,6 +42,11 @@ export function pathOf(row: ResultRow): string {
 /** The id at the head of an answer line, which the host writes first. */
 const ANSWER_ID = /^\{"id":(\d+),/;
 
+/** The host's answer line under another id, as a client that hands it on numbers its calls. */
+export function withAnswerId(line: string, id: number): string {
+  return line.replace(ANSWER_ID, `{"id":${id},`);
+}
+
 export class Headless {
   /** Every line so far, but for the answers handed on as they came (`callForLine`). */
   readonly lines: HostLine[] = [];
