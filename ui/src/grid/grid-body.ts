@@ -127,22 +127,20 @@ export class GridBody {
         row.hide();
         continue;
       }
+      const id = this.rowId(index);
       const cached = this.rows.cache.row(index);
       const beyondEdge = index < inView.first || index > inView.last;
-      if (beyondEdge && !row.shows(this.rowId(index), cached?.row, marks)) {
+      if (beyondEdge && !row.shows(id, cached?.row, marks)) {
         const waits = this.jumping || edgeRows-- <= 0;
         deferred ||= waits;
         if (waits) continue;
       }
       // A placeholder in view is filled once its row has come, if this task has room for it.
       const held =
-        !beyondEdge &&
-        cached !== undefined &&
-        row.shows(this.rowId(index), undefined, marks) &&
-        filledRows-- <= 0;
+        !beyondEdge && cached !== undefined && row.shows(id, undefined, marks) && filledRows-- <= 0;
       this.held ||= held;
       if (!beyondEdge && (!cached || held)) this.waiting = true;
-      row.place(this.rowId(index), index, index * ROW_HEIGHT + shift);
+      row.place(id, index, index * ROW_HEIGHT + shift);
       row.fill(held ? undefined : cached?.row, marks, room, this.fit);
       row.setState(
         this.cursor.selection.has(index),
