@@ -74,9 +74,13 @@ export class GridRow {
     return this.cells.type;
   }
 
+  /**
+   * Placed by its top rather than moved by a transform: every transform is a node that the engine
+   * carries through painting, while a box of its own size that only moves is not laid out anew.
+   */
   place(id: string, index: number, offset: number): void {
     const { element } = this;
-    if (offset !== this.offset) element.style.transform = `translateY(${offset}px)`;
+    if (offset !== this.offset) element.style.top = `${offset}px`;
     this.offset = offset;
     if (element.id === id) return;
     element.id = id;
