@@ -18,6 +18,8 @@ export class GridBody {
    * observers, which see them while the layout is fresh: read in a render, they would force one.
    */
   private scrollTop: number | undefined;
+  /** Whether the scroll position was last moved by the user, by the scroll bar or the wheel. */
+  private userScrolled = false;
   private height: number | undefined;
   private toTop = false;
   private readonly fit = new TextFit();
@@ -41,9 +43,14 @@ export class GridBody {
     private readonly cursor: RowCursor,
   ) {
     this.scroller = el("div", { class: "grid-scroller" }, header, this.element);
-    this.scroller.addEventListener("scroll", () => (this.scrollTop = this.scroller.scrollTop), {
-      passive: true,
-    });
+    this.scroller.addEventListener(
+      "scroll",
+      () => {
+        this.scrollTop = this.scroller.scrollTop;
+        this.userScrolled = this.exact?.scrollTop !== this.scrollTop;
+      },
+      { passive: true },
+    );
     new ResizeObserver(() => {
       this.height = Math.max(0, this.scroller.clientHeight - this.header.offsetHeight);
     }).observe(this.scroller);
@@ -84,6 +91,19 @@ export class GridBody {
     this.scroller.scrollTop = viewport.scrollTop(virtualTop);
     this.scrollTop = this.scroller.scrollTop;
     this.exact = { scrollTop: this.scrollTop, virtualTop, total: this.rows.total };
+  }
+
+  /**
+   * Whether the user has scrolled so far since the last render that none of the rows in view is
+   * drawn as it is, as with the scroll bar's thumb. Asks once per scroll.
+   */
+  scrolledAway(marks: Marks): boolean {
+    if (!this.userScrolled) return false;
+    this.userScrolled = false;
+    const viewport = this.viewport();
+    const virtualTop = this.virtualTop(viewport);
+    const inView = viewport.visibleRange(virtualTop);
+    return virtualTop !== this.drawnTop && this.noneDrawn(inView.first, inView.last, marks);
   }
 
   /**

@@ -78,8 +78,8 @@ export class ResultsGrid {
   private readonly drawnWaiters: (() => void)[] = [];
   /** Rows beyond the edges are to be drawn after the next frame, or in a task to come. */
   private edgesDue = false;
-  /** Placeholders in view whose rows have come are to be filled in a task to come. */
-  private fillDue = false;
+  /** Rows in view are to be drawn in a task to come. */
+  private drawDue = false;
 
   constructor(
     host: HTMLElement,
@@ -166,7 +166,7 @@ export class ResultsGrid {
    */
   private renderArrived(): void {
     if (this.holdUntil) this.drawNow();
-    else if (this.body.waitingInView) this.fillNextTask();
+    else if (this.body.waitingInView) this.drawInTaskOfItsOwn();
     else this.scheduleRender();
   }
 
@@ -181,6 +181,15 @@ export class ResultsGrid {
 
   /** Whether it drew. */
   private render(edgeRows = 0): boolean {
+    // The frame that shows a far scroll shows no rows, as it would if it were late: drawing,
+    // laying out and painting a screen of new rows takes the engine longer than a frame. They are
+    // drawn and laid out in a task of their own, and the next frame paints them.
+    if (this.body.scrolledAway(this.marks)) {
+      const { first, last } = this.body.rangeToRender();
+      this.rows.prefetch(first, last);
+      this.drawInTaskOfItsOwn();
+      return false;
+    }
     // A render that waits draws nothing, so the rows that end the wait are drawn as they come.
     if (performance.now() < this.holdUntil) {
       const { first, last } = this.body.rangeToRender();
@@ -193,7 +202,7 @@ export class ResultsGrid {
       edgeRows,
       FILLED_ROWS_PER_TASK,
     );
-    if (this.body.heldInView) this.fillNextTask();
+    if (this.body.heldInView) this.drawInTaskOfItsOwn();
     else if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask : afterNextPaint);
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
@@ -218,12 +227,15 @@ export class ResultsGrid {
     });
   }
 
-  /** Fills the next lot of placeholders in view whose rows have come, in a task of its own. */
-  private fillNextTask(): void {
-    if (this.fillDue) return;
-    this.fillDue = true;
+  /**
+   * Draws, and lays out, in a task of its own: the next lot of placeholders in view whose rows
+   * have come, or the rows of a far scroll.
+   */
+  private drawInTaskOfItsOwn(): void {
+    if (this.drawDue) return;
+    this.drawDue = true;
     void nextTask().then(() => {
-      this.fillDue = false;
+      this.drawDue = false;
       this.drawNow();
     });
   }
