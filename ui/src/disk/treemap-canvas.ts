@@ -7,7 +7,7 @@ import { cushionLayout, hitTest, type Layout } from "./cushion-layout";
 import { packPixel, shadeCell } from "./cushion-shading";
 import type { MapNode } from "./folder-map";
 import type { Rect } from "./squarify";
-import { drawNames } from "./treemap-labels";
+import { drawNames, NameWidths } from "./treemap-labels";
 
 /** Nodes are named by their position in the list; -1 is none. */
 export interface TreemapCallbacks {
@@ -48,6 +48,7 @@ export class TreemapCanvas {
   private selected = -1;
   private hovered = -1;
   private highlight: HighlightTest | undefined;
+  private readonly nameWidths = new NameWidths();
 
   constructor(
     private readonly canvas: HTMLCanvasElement,
@@ -58,6 +59,8 @@ export class TreemapCanvas {
     new ResizeObserver(() => this.invalidate()).observe(host);
     this.watchPixelRatio();
     this.wirePointer();
+    // Until its font is in, a name measures as in another one.
+    document.fonts?.addEventListener("loadingdone", () => this.nameWidths.forget());
   }
 
   setData(nodes: readonly MapNode[]): void {
@@ -175,7 +178,7 @@ export class TreemapCanvas {
     }
     context.putImageData(new ImageData(bytes, width, height), 0, 0);
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
-    drawNames(context, layout, (node) => this.nodes[node]!.name, isDimmed);
+    drawNames(context, layout, this.nameWidths, (node) => this.nodes[node]!.name, isDimmed);
     context.resetTransform();
   }
 

@@ -1,4 +1,5 @@
 // The names written over the treemap: folder headers and the labels of large cells.
+import { TextWidths } from "../common/text-widths";
 import type { Layout } from "./cushion-layout";
 
 const FALLBACK_FAMILIES = '"Segoe UI", system-ui, sans-serif';
@@ -29,13 +30,26 @@ export function fitText(text: string, width: number, measure: (text: string) => 
   return beginning && `${beginning}…`;
 }
 
+/** The widths of names in the fonts of headers and labels, kept from one map to the next. */
+export class NameWidths {
+  readonly header = new TextWidths(CANVAS_FONTS.header);
+  readonly label = new TextWidths(CANVAS_FONTS.label);
+
+  forget(): void {
+    this.header.forget();
+    this.label.forget();
+  }
+}
+
 export function drawNames(
   context: CanvasRenderingContext2D,
   layout: Layout,
+  widths: NameWidths,
   nameOf: (node: number) => string,
   isDimmed: (node: number) => boolean,
 ): void {
-  const measure = (text: string) => context.measureText(text).width;
+  let font = widths.header;
+  const measure = (text: string) => font.width(text);
   const write = (node: number, x: number, middle: number, width: number) =>
     context.fillText(fitText(nameOf(node), width - 2 * INSET, measure), x + INSET, middle);
 
@@ -51,6 +65,7 @@ export function drawNames(
   }
 
   context.font = CANVAS_FONTS.label;
+  font = widths.label;
   context.fillStyle = "rgb(255 255 255 / 90%)";
   context.shadowColor = "rgb(0 0 0 / 60%)";
   context.shadowBlur = 2;

@@ -5,8 +5,8 @@
 // Measuring a whole text takes the canvas a while, and a screen of new rows holds a hundred new
 // names and paths; so a text is first summed from the widths of its characters, and measured
 // whole only when the sum is too close to the room to tell.
+import { TextWidths } from "../common/text-widths";
 
-const MAX_REMEMBERED = 20_000;
 /**
  * Where characters may join or shape one another, or be one of two halves: right-to-left and
  * Indic scripts, surrogates of what lies beyond the first plane, joiners and variation selectors.
@@ -22,8 +22,7 @@ const SUM_SLACK_PX = 2;
 const SUM_SLACK_SHARE = 0.04;
 
 export class TextFit {
-  private readonly context = document.createElement("canvas").getContext("2d")!;
-  private readonly widths = new Map<string, number>();
+  private widths = new TextWidths("");
   private readonly characters = new Map<number, number>();
   private font = "";
 
@@ -31,13 +30,13 @@ export class TextFit {
   setFont(font: string): void {
     if (font === this.font) return;
     this.font = font;
-    this.context.font = font;
-    this.forget();
+    this.widths = new TextWidths(font);
+    this.characters.clear();
   }
 
   /** Forgets what was measured, as when a font has finished loading. */
   forget(): void {
-    this.widths.clear();
+    this.widths.forget();
     this.characters.clear();
   }
 
@@ -54,7 +53,7 @@ export class TextFit {
       if (sum + slack <= room - 1) return true;
       if (sum - slack > room - 1) return false;
     }
-    return this.width(measured) <= room - 1;
+    return this.widths.width(measured) <= room - 1;
   }
 
   private sumOfCharacters(text: string): number | undefined {
@@ -64,21 +63,11 @@ export class TextFit {
       if (isShaped(code)) return undefined;
       let width = this.characters.get(code);
       if (width === undefined) {
-        width = this.context.measureText(text[i]!).width;
+        width = this.widths.measure(text[i]!);
         this.characters.set(code, width);
       }
       sum += width;
     }
     return sum;
-  }
-
-  private width(text: string): number {
-    let width = this.widths.get(text);
-    if (width === undefined) {
-      if (this.widths.size >= MAX_REMEMBERED) this.widths.clear();
-      width = this.context.measureText(text).width;
-      this.widths.set(text, width);
-    }
-    return width;
   }
 }
