@@ -102,8 +102,7 @@ export class GridBody {
     this.userScrolled = false;
     const viewport = this.viewport();
     const virtualTop = this.virtualTop(viewport);
-    const inView = viewport.visibleRange(virtualTop);
-    return virtualTop !== this.drawnTop && this.noneDrawn(inView.first, inView.last, marks);
+    return this.jumpsTo(virtualTop, viewport.visibleRange(virtualTop), marks);
   }
 
   /**
@@ -131,9 +130,7 @@ export class GridBody {
     const inView = viewport.visibleRange(virtualTop);
     this.growPool(last - first + 1);
     const room = this.roomFor(widths);
-    if (virtualTop !== this.drawnTop && this.noneDrawn(inView.first, inView.last, marks)) {
-      this.jumping = true;
-    }
+    if (this.jumpsTo(virtualTop, inView, marks)) this.jumping = true;
     this.drawnTop = virtualTop;
 
     let allFresh = true;
@@ -185,6 +182,15 @@ export class GridBody {
   /** Whether rows in view were left as placeholders, their data in, for want of room. */
   get heldInView(): boolean {
     return this.held;
+  }
+
+  /** Whether a render at this top would leave none of the rows in view as they are drawn. */
+  private jumpsTo(
+    virtualTop: number,
+    inView: { first: number; last: number },
+    marks: Marks,
+  ): boolean {
+    return virtualTop !== this.drawnTop && this.noneDrawn(inView.first, inView.last, marks);
   }
 
   /** Whether none of the rows from `first` to `last` is drawn as it is, and there are some. */
