@@ -101,6 +101,22 @@ export function oncePerFrame(work: () => void): () => void {
   };
 }
 
+/**
+ * Gives a function that asks for `work` at the moment it is given, however often it is called
+ * until then: a call while the work is due changes nothing.
+ */
+export function onceDue(work: () => void): (moment: () => Promise<void>) => void {
+  let due = false;
+  return (moment) => {
+    if (due) return;
+    due = true;
+    void moment().then(() => {
+      due = false;
+      work();
+    });
+  };
+}
+
 /** Lays the document out now, as reading a size does, rather than in the next frame. */
 export function layOutNow(element: HTMLElement): void {
   void element.offsetHeight;

@@ -6,6 +6,7 @@ import {
   el,
   layOutNow,
   nextTask,
+  onceDue,
   oncePerFrame,
   setAttribute,
   setText,
@@ -76,10 +77,16 @@ export class ResultsGrid {
   /** Until then a render waits for the rows of a new result rather than draw placeholders. */
   private holdUntil = 0;
   private readonly drawnWaiters: (() => void)[] = [];
-  /** Rows beyond the edges are to be drawn after the next frame, or in a task to come. */
-  private edgesDue = false;
-  /** Rows in view are to be drawn in a task to come. */
-  private drawDue = false;
+  /**
+   * Draws, and lays out, in a task of its own: the next lot of placeholders in view whose rows
+   * have come, or the rows of a far scroll.
+   */
+  private readonly drawInView = onceDue(() => this.drawNow());
+  /**
+   * Draws the rows beyond the edges, a few at a time, once the frame that shows the rows in view
+   * is out: so the frames while the rows scroll have mostly only to move them.
+   */
+  private readonly drawEdges = onceDue(() => this.drawNow(EDGE_ROWS_PER_TASK));
 
   constructor(
     host: HTMLElement,
@@ -166,7 +173,7 @@ export class ResultsGrid {
    */
   private renderArrived(): void {
     if (this.holdUntil) this.drawNow();
-    else if (this.body.waitingInView) this.drawInTaskOfItsOwn();
+    else if (this.body.waitingInView) this.drawInView(nextTask);
     else this.scheduleRender();
   }
 
@@ -187,7 +194,7 @@ export class ResultsGrid {
     if (this.body.scrolledAway(this.marks)) {
       const { first, last } = this.body.rangeToRender();
       this.rows.prefetch(first, last);
-      this.drawInTaskOfItsOwn();
+      this.drawInView(nextTask);
       return false;
     }
     // A render that waits draws nothing, so the rows that end the wait are drawn as they come.
@@ -202,8 +209,8 @@ export class ResultsGrid {
       edgeRows,
       FILLED_ROWS_PER_TASK,
     );
-    if (this.body.heldInView) this.drawInTaskOfItsOwn();
-    else if (edgesWait) this.drawEdgesAfter(edgeRows > 0 ? nextTask : afterNextPaint);
+    if (this.body.heldInView) this.drawInView(nextTask);
+    else if (edgesWait) this.drawEdges(edgeRows > 0 ? nextTask : afterNextPaint);
     for (const resolve of this.drawnWaiters.splice(0)) resolve();
     setAttribute(
       this.root,
@@ -212,32 +219,6 @@ export class ResultsGrid {
     );
     this.reportActiveRow();
     return true;
-  }
-
-  /**
-   * Draws the rows beyond the edges, a few at a time, once the frame that shows the rows in view
-   * is out: so the frames while the rows scroll have mostly only to move them.
-   */
-  private drawEdgesAfter(moment: () => Promise<void>): void {
-    if (this.edgesDue) return;
-    this.edgesDue = true;
-    void moment().then(() => {
-      this.edgesDue = false;
-      this.drawNow(EDGE_ROWS_PER_TASK);
-    });
-  }
-
-  /**
-   * Draws, and lays out, in a task of its own: the next lot of placeholders in view whose rows
-   * have come, or the rows of a far scroll.
-   */
-  private drawInTaskOfItsOwn(): void {
-    if (this.drawDue) return;
-    this.drawDue = true;
-    void nextTask().then(() => {
-      this.drawDue = false;
-      this.drawNow();
-    });
   }
 
   private reportActiveRow(): void {

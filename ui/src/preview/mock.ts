@@ -2,6 +2,7 @@
 // the page alone. The program never loads it.
 import type { Backend } from "../backend/bridge";
 import type { DuvoroArgs, Settings, SortKey } from "../backend/types";
+import { nextTask } from "../common/dom";
 import { errorText } from "../common/values";
 import { defaultWidths } from "../grid/columns";
 import { PICKED_FOLDERS } from "./sample-data";
@@ -104,7 +105,7 @@ class MockBackend implements Backend {
   /** Like the program's, a reply is a copy and never arrives at once, and a failure is a text. */
   async invoke(command: string, args: object = {}): Promise<unknown> {
     if (!Object.hasOwn(this.commands, command)) throw `Unknown command ${command}`;
-    await new Promise((resolve) => setTimeout(resolve));
+    await nextTask();
     try {
       return structuredClone((await this.commands[command]!(args as never)) ?? null);
     } catch (failure) {
