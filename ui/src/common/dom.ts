@@ -42,6 +42,11 @@ export function setAttribute(element: Element, name: string, value: string | nul
   else element.setAttribute(name, value);
 }
 
+/** Shows or hides the element; leaves the document alone when nothing changes. */
+export function setHidden(element: HTMLElement, hidden: boolean): void {
+  if (element.hidden !== hidden) element.hidden = hidden;
+}
+
 /** Leaves the element with one text node, reusing the one it has. */
 export function setText(element: Element, text: string): void {
   const node = element.firstChild;

@@ -9,6 +9,7 @@ import {
   onceDue,
   oncePerFrame,
   setAttribute,
+  setHidden,
   setText,
 } from "../common/dom";
 import { clamp } from "../common/values";
@@ -114,7 +115,7 @@ export class ResultsGrid {
       this.body.scrollToTop();
     }
     setAttribute(this.root, "aria-rowcount", String(total + 1));
-    this.empty.hidden = total > 0;
+    setHidden(this.empty, total > 0);
     // Asked for at once, without waiting for the frame, which can then show them.
     const { first, last } = this.body.rangeToRender();
     this.rows.prefetch(first, last);
@@ -122,7 +123,7 @@ export class ResultsGrid {
       this.holdUntil = performance.now() + ROWS_ON_THEIR_WAY_MS;
       setTimeout(this.scheduleRender, ROWS_ON_THEIR_WAY_MS);
     }
-    this.scheduleRender();
+    this.renderSoon();
     this.reportActiveRow();
   }
 
@@ -142,9 +143,10 @@ export class ResultsGrid {
     setText(this.empty, text);
   }
 
+  /** Given before or after the result they mark: its render marks them. */
   setTerms(terms: string[], pathTerms: string[], matchCase: boolean): void {
     this.marks = { terms, pathTerms, matchCase };
-    this.scheduleRender();
+    this.renderSoon();
   }
 
   setWidths(widths: Record<string, unknown>): void {
@@ -162,6 +164,15 @@ export class ResultsGrid {
 
   selectedRows(limit = 10_000): Promise<ResultRow[]> {
     return this.rows.load(this.cursor.indices(limit));
+  }
+
+  /**
+   * A render that would only go on waiting for the rows of a new result asks for no frame: their
+   * arrival draws them. A frame asked for meanwhile would show nothing new, and after it the engine
+   * takes the next frame at its own pace, which may come well after the rows.
+   */
+  private renderSoon(): void {
+    if (performance.now() >= this.holdUntil) this.scheduleRender();
   }
 
   /**
