@@ -45,6 +45,8 @@ const QUERIES = [
   "sąskaita",
   "payment",
 ];
+/** How long the page is left alone before the last key: longer than its work on a query. */
+const SETTLE_MS = 150;
 const TREEMAP_REDRAWS = 12;
 const TURNS = 4;
 const WHEEL_STEPS = 200;
@@ -179,8 +181,9 @@ async function typeLastKey(
 ): Promise<{ key: number; shown: number; end: number; calls: any[]; origin: number }> {
   const { page } = app;
   await page.fill("#q", query.slice(0, -1));
-  await page.waitForTimeout(150);
-  // The shorter query may show the same rows, so what shows them is wiped first.
+  await page.waitForTimeout(SETTLE_MS);
+  // The shorter query may show the same rows, so what shows them is wiped first: well before
+  // the key, as a user's last key comes to a page that has shown nothing new for a while.
   await page.evaluate(() => {
     document.querySelector("#sb-count")!.textContent = "";
     const cell = document.querySelector('.grid-row[data-idx="0"] .cell.name');
@@ -188,6 +191,7 @@ async function typeLastKey(
     if (name) name.textContent = "";
     (window as any).calls = [];
   });
+  await page.waitForTimeout(SETTLE_MS);
   await page.keyboard.press(query.at(-1)!);
   return page.evaluate(
     ([first, total]) =>
