@@ -122,9 +122,13 @@ export function onceDue(work: () => void): (moment: () => Promise<void>) => void
   };
 }
 
-/** Lays the document out now, as reading a size does, rather than in the next frame. */
-export function layOutNow(element: HTMLElement): void {
-  void element.offsetHeight;
+/**
+ * Brings the element's document up to date but for painting now, rather than in the next frame,
+ * which then has only to paint: a hit test needs the document laid out and its painting prepared,
+ * where reading a size needs only the layout.
+ */
+export function prepareToPaint(element: HTMLElement): void {
+  element.ownerDocument.elementFromPoint(0, 0);
 }
 
 /** Resolves in a task of its own, after those already waiting. */

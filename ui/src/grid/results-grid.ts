@@ -4,10 +4,10 @@ import {
   afterNextPaint,
   closestTarget,
   el,
-  layOutNow,
   nextTask,
   onceDue,
   oncePerFrame,
+  prepareToPaint,
   setAttribute,
   setHidden,
   setText,
@@ -189,12 +189,12 @@ export class ResultsGrid {
   }
 
   /**
-   * Draws, and lays out what it drew in the same task, once what waits for the drawing (the
-   * count of the status bar) has been written too: the frame that shows it has then only to
-   * paint.
+   * Draws, then lays out what it drew and prepares it for painting in the same task, once what
+   * waits for the drawing (the count of the status bar) has been written too: the frame that shows
+   * it has then only to paint.
    */
   private drawNow(edgeRows = 0): void {
-    if (this.render(edgeRows)) queueMicrotask(() => layOutNow(this.root));
+    if (this.render(edgeRows)) queueMicrotask(() => prepareToPaint(this.root));
   }
 
   /** Whether it drew. */
