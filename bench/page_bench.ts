@@ -303,12 +303,16 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
       raw.get(contender.name)!.push(await typeLastKey(contender, query, first, count));
     });
   }
+  // The last query's frame is still to come when its rows show.
+  await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
   for (const release of releases) release();
   for (const contender of contenders) {
     const trace = await traces.get(contender.name)!;
     for (const { key, shown, end, calls, origin } of raw.get(contender.name)!) {
       const from = key + trace.offset;
-      const to = trace.paintedBy(shown + trace.offset) ?? end + trace.offset;
+      const frame = trace.paintingTask(shown + trace.offset);
+      const to = frame?.end ?? end + trace.offset;
+      const drawn = trace.taskAt(shown + trace.offset)?.end ?? shown + trace.offset;
       const hostCalls = contender.app.calls.filter(
         ({ asked }) => asked >= origin + key && asked < origin + key + (to - from),
       );
@@ -325,7 +329,11 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
           timers: search ? search.start - key : NaN,
           frames: trace.framesIn(from, to),
         },
-        calls: callTimes(calls, key),
+        calls: {
+          ...callTimes(calls, key),
+          "rows drawn": drawn - from,
+          "their frame began": (frame?.start ?? to) - from,
+        },
       });
     }
   }
@@ -350,7 +358,10 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
       " of which the host's part of the search and first rows; its own timer); its frames:",
   );
   for (const [name, runs] of typed) explain(name, meanOf(runs.map((run) => run.where)));
-  console.log("    mean ms after the key at which each command was sent and answered:");
+  console.log(
+    "    mean ms after the key at which each command was sent and answered, the task that drew" +
+      " the rows ended, and the engine began the frame that paints them:",
+  );
   for (const [name, runs] of typed) explain(name, meanOf(runs.map((run) => run.calls)));
 
   const roundTrips = await contenders[0]!.app.page.evaluate(async () => {

@@ -110,11 +110,16 @@ export class Trace {
     return times;
   }
 
-  /** The end of the first task from `after` on that paints. */
-  paintedBy(after: number): number | undefined {
+  /** The first task from `after` on that paints. */
+  paintingTask(after: number): Span | undefined {
     const paint = this.spans.find((span) => span.name === "Paint" && span.start >= after);
     if (!paint) return undefined;
-    return this.allTasks.find((task) => task.start <= paint.start && task.end >= paint.end)?.end;
+    return this.allTasks.find((task) => task.start <= paint.start && task.end >= paint.end);
+  }
+
+  /** The task under way at that moment, with the microtasks that end it. */
+  taskAt(moment: number): Span | undefined {
+    return this.allTasks.find((task) => task.start <= moment && task.end >= moment);
   }
 
   /** How many tasks in the window paint. */
