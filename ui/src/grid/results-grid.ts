@@ -123,7 +123,9 @@ export class ResultsGrid {
       this.holdUntil = performance.now() + ROWS_ON_THEIR_WAY_MS;
       setTimeout(this.scheduleRender, ROWS_ON_THEIR_WAY_MS);
     }
-    this.renderSoon();
+    // Asked for even while the rows are on their way: the engine then takes the frame as soon as
+    // they are drawn, where a frame first asked for when they come may wait for the next but one.
+    this.scheduleRender();
     this.reportActiveRow();
   }
 
@@ -143,10 +145,9 @@ export class ResultsGrid {
     setText(this.empty, text);
   }
 
-  /** Given before or after the result they mark: its render marks them. */
   setTerms(terms: string[], pathTerms: string[], matchCase: boolean): void {
     this.marks = { terms, pathTerms, matchCase };
-    this.renderSoon();
+    this.scheduleRender();
   }
 
   setWidths(widths: Record<string, unknown>): void {
@@ -164,15 +165,6 @@ export class ResultsGrid {
 
   selectedRows(limit = 10_000): Promise<ResultRow[]> {
     return this.rows.load(this.cursor.indices(limit));
-  }
-
-  /**
-   * A render that would only go on waiting for the rows of a new result asks for no frame: their
-   * arrival draws them. A frame asked for meanwhile would show nothing new, and after it the engine
-   * takes the next frame at its own pace, which may come well after the rows.
-   */
-  private renderSoon(): void {
-    if (performance.now() >= this.holdUntil) this.scheduleRender();
   }
 
   /**

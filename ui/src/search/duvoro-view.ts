@@ -157,13 +157,13 @@ export class DuvoroView {
   private showResult(args: DuvoroArgs, { gen, total, elapsedMs }: DuvoroReply): void {
     this.gen = gen;
     this.total = total;
+    const terms = highlightTerms(args.query, args.regex);
+    const pathTerms = args.matchPath || mentionsPath(args.query) ? terms : [];
+    this.grid.setTerms(terms, pathTerms, args.matchCase);
     this.grid.setEmptyText(translate(args.query ? "results.none" : "results.noIndex"));
     // A refresh that overtook a new search must not carry the old selection into other rows.
     this.grid.setResult(gen, total, !this.searchChanged);
     this.searchChanged = false;
-    const terms = highlightTerms(args.query, args.regex);
-    const pathTerms = args.matchPath || mentionsPath(args.query) ? terms : [];
-    this.grid.setTerms(terms, pathTerms, args.matchCase);
     // With the rows, in their frame rather than one of its own.
     void this.grid.drawn().then(() => this.statusBar.setResult(total, elapsedMs));
   }
