@@ -113,8 +113,7 @@ export class Trace {
   /** The first task from `after` on that paints. */
   paintingTask(after: number): Span | undefined {
     const paint = this.spans.find((span) => span.name === "Paint" && span.start >= after);
-    if (!paint) return undefined;
-    return this.allTasks.find((task) => task.start <= paint.start && task.end >= paint.end);
+    return paint && this.taskAt(paint.start);
   }
 
   /** The task under way at that moment, with the microtasks that end it. */
