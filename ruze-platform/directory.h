@@ -43,6 +43,10 @@ Result<std::vector<DirEntry>> list_dir(std::string_view path);
 // What the listing of its folder would say about `path`, even while the file is locked.
 Result<DirEntry> examine(std::string_view path);
 
+// `path` with each short 8.3 name in it replaced by the long name of that file or folder. Fails as
+// the system does when some part of it does not exist.
+Result<std::string> long_path(std::string_view path);
+
 // Removes a file, or a folder with all that it holds. Of a link only the link goes. What does not
 // exist is no error.
 Result<> remove_tree(std::string_view path);

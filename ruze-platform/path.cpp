@@ -30,4 +30,12 @@ std::string_view parent_path(std::string_view path) {
   return path.substr(0, parent_is_root ? last + 1 : last);
 }
 
+bool may_be_short_name(std::string_view name) {
+  for (size_t tilde = name.find('~'); tilde != std::string_view::npos;
+       tilde = name.find('~', tilde + 1)) {
+    if (tilde + 1 < name.size() && ascii::is_digit(name[tilde + 1])) return true;
+  }
+  return false;
+}
+
 }  // namespace ruze::platform

@@ -23,6 +23,9 @@ std::string_view file_name(std::string_view path);
 // The folder that holds `path`; empty for a root or a bare name.
 std::string_view parent_path(std::string_view path);
 
+// Whether `name` has the look of a short 8.3 name, which Windows makes as a `~` and a number.
+bool may_be_short_name(std::string_view name);
+
 // The path as this system's libraries and other programs need it, and the way back.
 Result<std::string> native_path(std::string_view path);
 std::string program_path(std::string_view native);

@@ -83,6 +83,9 @@ ContentChanges apply_change_batch(core::Index& index, std::span<const fs::FsChan
         notes.left(change.path, index.entry(*id).is_dir());
       }
     }
+    if (notes.wanted() && change.kind == fs::FsChange::Kind::Relist) {
+      notes.folder_moved(change.path);
+    }
     if (fs::apply(index, change) && notes.wanted()) notes.written(change.path, change.meta);
   }
   return notes.take();

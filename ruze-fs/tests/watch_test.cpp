@@ -19,14 +19,25 @@ using platform::Notifications;
 using ruze::test::TempDir;
 using testing::ElementsAre;
 
-// "+upserted", "-removed" and "overflow".
+// "+upserted", "-removed", "overflow" and "relist folder".
 Lines describe(const std::vector<FsChange>& batch, const TempDir& temp) {
   Lines lines;
   for (const auto& [kind, path, meta] : batch) {
-    lines.push_back(kind == FsChange::Kind::Overflow
-                        ? "overflow"
-                        : (kind == FsChange::Kind::Upsert ? '+' : '-') +
-                              path.substr(temp.path().size() + 1));
+    const std::string relative = path.substr(std::min(path.size(), temp.path().size() + 1));
+    switch (kind) {
+      case FsChange::Kind::Upsert:
+        lines.push_back('+' + relative);
+        break;
+      case FsChange::Kind::Remove:
+        lines.push_back('-' + relative);
+        break;
+      case FsChange::Kind::Overflow:
+        lines.push_back("overflow");
+        break;
+      case FsChange::Kind::Relist:
+        lines.push_back("relist " + relative);
+        break;
+    }
   }
   return lines;
 }
@@ -88,6 +99,29 @@ TEST(WatchBatch, ExaminesEverySpellingOfAPathAndTheOneThatAppearedLastAtTheEnd) 
     EXPECT_EQ(describe(pending.take_batch(StopFlag()), temp),
               case_matters ? where_case_matters : elsewhere);
   }
+}
+
+// Windows may report a change under a file's short name. Neither the removal of a file that it
+// names so may leave the entry behind, nor its addition index the file twice. Where no short name
+// can be resolved, as in these folders, the folder that holds the name is listed again.
+TEST(WatchBatch, NeverTakesAShortNameForAFileOfItsOwn) {
+  const TempDir temp;
+  temp.write(R"(Long file name.txt)");
+  temp.write(R"(Sub folder\Removed report.txt)");
+  temp.write(R"(Sub folder\Kept.txt)");
+  core::Index index = walked(temp.path());
+  ok(platform::remove_file(temp / R"(Sub folder\Removed report.txt)"));
+  temp.write(R"(Sub folder\Added later.txt)");
+
+  watch::PendingSet pending;
+  pending.fold({{{Added, temp / "LONGFI~1.TXT"},
+                 {Removed, temp / R"(SUBFOL~1\REMOVE~1.TXT)"},
+                 {Added, temp / R"(Sub folder\ADDEDL~1.TXT)"}}});
+  const std::vector<FsChange> batch = pending.take_batch(StopFlag());
+  EXPECT_THAT(describe(batch, temp),
+              ElementsAre("+", "relist ", "+Sub folder", "relist Sub folder"));
+  for (const FsChange& change : batch) apply(index, change);
+  EXPECT_EQ(listing(index), listing(walked(temp.path())));
 }
 
 TEST(Watch, KeepsAnIndexEqualToTheFolder) {

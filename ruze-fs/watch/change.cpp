@@ -1,6 +1,9 @@
 #include "ruze-fs/watch/change.h"
 
+#include <unordered_set>
+
 #include "ruze-core/index/index.h"
+#include "ruze-fs/entry_meta.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/path.h"
 
@@ -22,10 +25,31 @@ bool is_listed(std::string_view path) {
   return listed;
 }
 
+// Taken under the index lock, since only the index knows what the folder held. It is rare: only a
+// change reported under a short name that no longer leads anywhere asks for it.
+void relist(core::Index& index, std::string_view folder) {
+  const Result<std::vector<platform::DirEntry>> listed = platform::list_dir(folder);
+  const auto id = index.lookup_path(folder);
+  if (!listed || !id) return;
+  std::unordered_set<std::string_view> names;
+  for (const platform::DirEntry& entry : *listed) names.insert(entry.name);
+  std::vector<std::string> gone;
+  for (const core::EntryId child : index.children(*id)) {
+    if (index.is_live(child) && !names.contains(index.name(child))) {
+      gone.push_back(index.entry_path(child));
+    }
+  }
+  for (const std::string& path : gone) index.remove_path(path);
+  for (const platform::DirEntry& entry : *listed) {
+    index.upsert_path(platform::join_path(folder, entry.name), entry_meta(entry.info), is_listed);
+  }
+}
+
 }  // namespace
 
 bool apply(core::Index& index, const FsChange& change) {
   if (change.kind == FsChange::Kind::Remove) index.remove_path(change.path, is_listed);
+  if (change.kind == FsChange::Kind::Relist) relist(index, change.path);
   return change.kind == FsChange::Kind::Upsert &&
          index.upsert_path(change.path, change.meta, is_listed);
 }

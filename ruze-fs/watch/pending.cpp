@@ -21,6 +21,23 @@ constexpr uint32_t MISSING_CODES[] = {os_code::FileNotFound, os_code::PathNotFou
                                       os_code::InvalidDrive, os_code::BadNetPath,
                                       os_code::BadNetName};
 
+// Replaces the short names in `path` by the long ones. Where one cannot be resolved, gives the
+// folder that holds it.
+std::optional<std::string> resolve_short_names(std::string& path) {
+  for (size_t start = 0; start < path.size();) {
+    size_t end = std::min(path.find('\\', start), path.size());
+    if (platform::may_be_short_name(std::string_view(path).substr(start, end - start))) {
+      const std::string_view named = std::string_view(path).substr(0, end);
+      Result<std::string> resolved = platform::long_path(named);
+      if (!resolved) return std::string(platform::parent_path(named));
+      end = resolved->size();
+      path = *resolved + path.substr(named.size());
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 void push_tree(std::vector<FsChange>& batch, std::string top_path, platform::Folder top,
                const StopFlag& stop) {
   std::vector<std::pair<std::string, platform::Folder>> folders;
@@ -54,6 +71,7 @@ void push_changes(std::vector<FsChange>& batch, const PendingPath& pending, cons
   if (is_another && found->contents) {
     push_tree(batch, pending.path, std::move(*found->contents), stop);
   }
+  if (pending.relist && found->info.is_dir()) batch.push_back({Kind::Relist, pending.path});
 }
 
 }  // namespace
@@ -65,14 +83,23 @@ void PendingSet::fold(platform::Notifications notifications) {
 
 void PendingSet::fold(platform::Notification notification) {
   auto& [action, path] = notification;
-  const auto [position, is_new] = positions_.try_emplace(path, paths_.size());
-  PendingPath& pending = is_new ? paths_.emplace_back(std::move(path), false, false, turns_++)
-                                : paths_[position->second];
+  if (std::optional<std::string> holder = resolve_short_names(path)) {
+    pending_at(std::move(*holder)).relist = true;
+    return;
+  }
+  const bool is_new = !positions_.contains(path);
+  PendingPath& pending = pending_at(std::move(path));
   if (action == Removed || action == RenamedFrom) pending.vanished = true;
   if (action == Added || action == RenamedTo) {
     pending.appeared = true;
     if (!is_new) pending.turn = turns_++;
   }
+}
+
+PendingPath& PendingSet::pending_at(std::string path) {
+  const auto [position, is_new] = positions_.try_emplace(path, paths_.size());
+  if (!is_new) return paths_[position->second];
+  return paths_.emplace_back(std::move(path), false, false, turns_++);
 }
 
 std::vector<FsChange> PendingSet::take_batch(const StopFlag& stop) {

@@ -3,6 +3,10 @@
 //
 // Paths that differ in letter case alone stay apart, since they may be two files. Where they are
 // one, each spelling is examined, the one that appeared last at the end, so its spelling stands.
+//
+// Windows may name a file that has a short 8.3 name by either name. A short name is looked up and
+// replaced by the long one; where that fails, as when the file is gone, the folder that held it is
+// listed again. Examining the short name would index the file a second time, under that name.
 #pragma once
 
 #include <string>
@@ -20,6 +24,7 @@ struct PendingPath {
   bool appeared = false;  // something was created or moved here
   bool vanished = false;  // something was deleted or moved away from here
   uint64_t turn = 0;      // of its first notification, or of its latest appearance
+  bool relist = false;    // a change below it was reported under a short name that leads nowhere
 };
 
 class PendingSet {
@@ -32,6 +37,7 @@ class PendingSet {
 
  private:
   void fold(platform::Notification notification);
+  PendingPath& pending_at(std::string path);
 
   std::vector<PendingPath> paths_;                     // in the order of their first notification
   std::unordered_map<std::string, size_t> positions_;  // by the path

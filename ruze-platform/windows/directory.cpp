@@ -115,4 +115,14 @@ Result<DirEntry> examine(std::string_view path) {
   return entry;
 }
 
+Result<std::string> long_path(std::string_view path) {
+  const std::wstring wide = TRY(to_wide_path(path));
+  // The length without the terminating zero, or the room needed with it when that is short.
+  const auto found = read_wide_text([&](wchar_t* buffer, DWORD capacity) {
+    return GetLongPathNameW(wide.c_str(), buffer, capacity);
+  });
+  if (!found) return fail(last_os_error());
+  return program_path(from_wide(*found));
+}
+
 }  // namespace ruze::platform

@@ -2,6 +2,7 @@
 // would.
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "ruze-fs/drives.h"
 #include "ruze-fs/mft/scan.h"
@@ -10,6 +11,8 @@
 #include "ruze-fs/tests/listing.h"
 #include "ruze-fs/tests/ntfs_bytes.h"
 #include "ruze-fs/usn/follow.h"
+#include "ruze-fs/watch/pending.h"
+#include "ruze-platform/directory.h"
 #include "ruze-platform/process.h"
 #include "tests/support/files.h"
 #include "tests/support/scoped_variable.h"
@@ -142,6 +145,34 @@ TEST_F(MountedVolume, ALostJournalAsksForARescan) {
             "D: USN journal was deleted; rescan needed");
   const std::ofstream recreated(journal);
   EXPECT_THAT(error_of(follow(index, {})), testing::StartsWith("D: USN journal was recreated"));
+}
+
+// A change notice that names a file of an NTFS volume by its short name, as Windows may.
+TEST_F(MountedVolume, FindsTheLongNameOfAShortOne) {
+  using enum platform::FileAction;
+  const auto give_short_name = [](const disk::path& path, std::string_view name) {
+    ASSERT_EQ(setxattr(path.c_str(), "system.ntfs_dos_name", name.data(), name.size(), 0), 0);
+  };
+  disk::create_directories(root + "/Program Files");
+  give_short_name(root + "/Program Files", "PROGRA~1");
+  core::Index index = scan();
+  std::ofstream(root + "/Program Files/Long file name.txt") << "text";
+  give_short_name(root + "/Program Files/Long file name.txt", "LONGFI~1.TXT");
+  EXPECT_EQ(ok(platform::long_path(R"(D:\progra~1\LONGFI~1.TXT)")),
+            R"(D:\Program Files\Long file name.txt)");
+
+  const auto notify = [&](platform::FileAction action, std::string path) {
+    watch::PendingSet pending;
+    pending.fold({{{action, std::move(path)}}});
+    for (const FsChange& change : pending.take_batch(StopFlag())) apply(index, change);
+    return listing(index);
+  };
+  const Lines before = listing(index);
+  Lines after = before;
+  after.insert(after.begin() + 1, R"(Program Files\Long file name.txt)");
+  EXPECT_EQ(notify(Added, R"(D:\PROGRA~1\LONGFI~1.TXT)"), after);
+  disk::remove(root + "/Program Files/Long file name.txt");
+  EXPECT_EQ(notify(Removed, R"(D:\PROGRA~1\LONGFI~1.TXT)"), before);
 }
 
 }  // namespace
