@@ -41,6 +41,7 @@ inline constexpr uint32_t ElementNotFound = 1168;
 inline constexpr uint32_t JournalDeleteInProgress = 1178;
 inline constexpr uint32_t JournalNotActive = 1179;
 inline constexpr uint32_t JournalEntryDeleted = 1181;
+inline constexpr uint32_t DeviceRemoved = 1617;
 inline constexpr uint32_t CannotResolveName = 1921;
 }  // namespace os_code
 

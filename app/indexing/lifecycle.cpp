@@ -6,6 +6,7 @@
 #include "app/indexing/log.h"
 #include "app/indexing/reconcile.h"
 #include "app/indexing/ticker.h"
+#include "app/indexing/volume_notices.h"
 #include "ruze-base/panic.h"
 #include "ruze-platform/thread.h"
 
@@ -62,6 +63,7 @@ void stop_volume_workers(AppState& state) {
 }  // namespace
 
 Result<> start_indexing(AppState& state) {
+  listen_to_volume_notices(state);
   return platform::spawn_detached("krv-startup",
                                   [shared = state.shared_from_this()] { startup_main(*shared); });
 }

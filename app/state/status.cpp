@@ -5,7 +5,7 @@
 namespace ruze::app {
 namespace {
 
-constexpr std::string_view STATE_NAMES[] = {"scanning", "ready", "watching", "error"};
+constexpr std::string_view STATE_NAMES[] = {"scanning", "ready", "watching", "error", "paused"};
 
 void write_content(json::Writer& out, const content::ContentStatus& content, bool enabled) {
   out.begin_object()

@@ -13,7 +13,7 @@
 
 namespace ruze::app {
 
-enum class VolumeState { Scanning, Ready, Watching, Error };
+enum class VolumeState { Scanning, Ready, Watching, Error, Paused };
 
 struct VolumeStatus {
   std::string root;

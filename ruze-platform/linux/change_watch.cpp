@@ -19,6 +19,7 @@
 #include "ruze-platform/linux/drive_map.h"
 #include "ruze-platform/linux/folder_reader.h"
 #include "ruze-platform/path.h"
+#include "ruze-platform/volume_hold.h"
 
 namespace ruze::platform {
 namespace {
@@ -175,11 +176,14 @@ class InotifyWatch : public ChangeWatch {
 }  // namespace
 
 Result<std::unique_ptr<ChangeWatch>> open_change_watch(std::string_view folder) {
+  if (volume_released(drive_letter_of(folder))) return fail(os_error(os_code::DeviceRemoved));
   std::string native = TRY(native_path(folder));
   TRY(FolderReader::open(native));
   Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!inotify) return fail(last_os_error());
-  return std::make_unique<InotifyWatch>(WatchedFolders(std::move(inotify), std::move(native)));
+  return hold_watch(
+      folder, std::make_unique<InotifyWatch>(WatchedFolders(std::move(inotify), std::move(native))),
+      nullptr);
 }
 
 }  // namespace ruze::platform

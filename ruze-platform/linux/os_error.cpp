@@ -43,6 +43,7 @@ constexpr KnownError KNOWN_ERRORS[] = {
     {EIO, os_code::IoDevice, "An I/O device error occurred."},
     {0, os_code::JournalNotActive, "The volume change journal is not active."},
     {0, os_code::JournalEntryDeleted, "The journal entry has been deleted from the journal."},
+    {0, os_code::DeviceRemoved, "The device has been removed."},
     {ELOOP, os_code::CannotResolveName, "The name of the file cannot be resolved."},
 };
 

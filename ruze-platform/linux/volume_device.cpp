@@ -14,6 +14,7 @@
 #include "ruze-platform/linux/folder_reader.h"
 #include "ruze-platform/linux/journal_file.h"
 #include "ruze-platform/path.h"
+#include "ruze-platform/volume_hold.h"
 
 namespace ruze::platform {
 namespace {
@@ -124,11 +125,15 @@ class ImageDevice : public VolumeDevice {
 }  // namespace
 
 Result<std::unique_ptr<VolumeDevice>> open_volume_device(char letter, VolumeAccess /*access*/) {
+  if (volume_released(letter)) return fail(os_error(os_code::DeviceRemoved));
   const std::string image_path = TRY(drive_side_file(letter, "ntfs"));
   std::string journal = TRY(drive_side_file(letter, "usn"));
   std::string folder = TRY(native_path(fmt::format("{}:\\", letter)));
   File image = TRY(File::open(image_path, File::Mode::Read));
-  return std::make_unique<ImageDevice>(std::move(image), std::move(journal), std::move(folder));
+  return hold_device(
+      letter,
+      std::make_unique<ImageDevice>(std::move(image), std::move(journal), std::move(folder)),
+      nullptr);
 }
 
 }  // namespace ruze::platform

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ruze-base/utf.h"
+#include "ruze-platform/volume_hold.h"
 #include "ruze-platform/windows/file_handle.h"
 #include "ruze-platform/windows/wait.h"
 
@@ -73,11 +74,14 @@ class DirectoryChanges : public ChangeWatch {
 }  // namespace
 
 Result<std::unique_ptr<ChangeWatch>> open_change_watch(std::string_view folder) {
+  if (volume_released(drive_letter_of(folder))) return fail(os_error(os_code::DeviceRemoved));
   Handle handle = TRY(open_handle(folder, FILE_LIST_DIRECTORY, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED));
   Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!event) return fail(last_os_error());
-  return std::make_unique<DirectoryChanges>(std::move(handle), std::move(event));
+  HANDLE held = handle.get();
+  return hold_watch(folder, std::make_unique<DirectoryChanges>(std::move(handle), std::move(event)),
+                    held);
 }
 
 }  // namespace ruze::platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ruze-platform/volume_hold.h"
 #include "ruze-platform/windows/file_handle.h"
 
 namespace ruze::platform {
@@ -105,9 +106,11 @@ class Device : public VolumeDevice {
 }  // namespace
 
 Result<std::unique_ptr<VolumeDevice>> open_volume_device(char letter, VolumeAccess access) {
+  if (volume_released(letter)) return fail(os_error(os_code::DeviceRemoved));
   const DWORD rights = GENERIC_READ | (access == VolumeAccess::Write ? GENERIC_WRITE : 0);
   Handle handle = TRY(open_handle(fmt::format(R"(\\.\{}:)", letter), rights, OPEN_EXISTING, 0));
-  return std::make_unique<Device>(std::move(handle));
+  HANDLE held = handle.get();
+  return hold_device(letter, std::make_unique<Device>(std::move(handle)), held);
 }
 
 }  // namespace ruze::platform

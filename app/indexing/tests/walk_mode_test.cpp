@@ -1,7 +1,11 @@
 #include "app/indexing/walk_mode.h"
 
 #include "app/indexing/tests/fixture.h"
+#include "app/indexing/volume_notices.h"
+#include "ruze-platform/change_watch.h"
 #include "ruze-platform/file.h"
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/volume_notice.h"
 
 namespace ruze::app {
 namespace {
@@ -58,6 +62,31 @@ TEST_F(Walking, LostEventsLeadToOneMoreWalkWhoseCommitUndoesNothing) {
   clock.advance(1h);
   await_sleep();
   EXPECT_EQ(times_logged("watcher lost events, walking again"), 1);
+}
+
+// Windows asks before it removes a drive, and gets it only once every handle on it is closed.
+TEST_F(Walking, ADriveToBeRemovedIsLetGoAndCaughtUpWithWhenItStays) {
+  using platform::VolumeNotice;
+  listen_to_volume_notices(*state);
+  dir.write(R"(disk\old)");
+  start_watching();
+  ASSERT_TRUE(reaches(VolumeState::Watching));
+  const char letter = root.front();
+
+  platform::deliver_volume_notice(letter, VolumeNotice::RemovalAsked);
+  EXPECT_EQ(volume().state, VolumeState::Paused);
+  const auto refused = platform::open_change_watch(root);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().os_code(), platform::os_code::DeviceRemoved);
+  dir.write(R"(disk\made while paused)");
+  platform::deliver_volume_notice(letter, VolumeNotice::RemovalFailed);
+  EXPECT_EQ(volume().state, VolumeState::Scanning);
+
+  // The watcher opens its handle again and, having missed what happened meanwhile, asks for a walk.
+  EXPECT_TRUE(eventually([&] {
+    clock.advance(SLEEP_STEP);
+    return indexed(root + "made while paused") && volume().state == VolumeState::Watching;
+  }));
 }
 
 TEST_F(Walking, AVolumeThatAJournalMayGoOnWithIsNotTouchedUntilItIsReplaced) {

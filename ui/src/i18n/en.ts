@@ -85,6 +85,7 @@ export const TEXTS_EN = {
   "vol.ready": "ready",
   "vol.watching": "live",
   "vol.error": "error",
+  "vol.paused": "paused while the drive is being removed",
 
   "du.location": "Location",
   "du.up": "Up",

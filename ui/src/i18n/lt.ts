@@ -91,6 +91,7 @@ export const TEXTS_LT: Record<TextKey | `${PluralKey}.few`, string> = {
   "vol.ready": "parengta",
   "vol.watching": "stebima",
   "vol.error": "klaida",
+  "vol.paused": "pristabdyta, kol diskas išimamas",
 
   "du.location": "Vieta",
   "du.up": "Aukštyn",

@@ -14,6 +14,12 @@ test("a scanning volume shows its percentage or, without one, what it has seen",
   ]);
   expect(chipText({ ...volume, state: "watching" })).toBe("C:");
   expect(chipTooltip({ ...volume, state: "watching" })).toBe("C:\\ · live · 1 entry");
+  expect(chipTooltip({ ...volume, state: "paused" })).toBe(
+    "C:\\ · paused while the drive is being removed · 1 entry",
+  );
+  setLanguage("lt");
+  expect(chipTooltip({ ...volume, state: "paused" })).toContain("pristabdyta, kol diskas išimamas");
+  setLanguage("en");
   expect(chipTooltip({ ...volume, state: "odd", error: "denied" })).toBe(
     "C:\\ · odd · 1 entry · denied",
   );

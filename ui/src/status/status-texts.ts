@@ -5,7 +5,7 @@ import { withoutTrailingBackslash } from "../common/paths";
 import { clamp } from "../common/values";
 import { plural, translate } from "../i18n/i18n";
 
-const KNOWN_STATES = ["scanning", "ready", "watching", "error"] as const;
+const KNOWN_STATES = ["scanning", "ready", "watching", "error", "paused"] as const;
 const MEGABYTE = 1024 * 1024;
 
 export function progressPercent(volume: VolumeStatus): number {

@@ -1,0 +1,16 @@
+// What indexing does when Windows asks to remove a drive. Any thread.
+//
+// By the time the listener hears of it, every handle on the drive has been closed, and no worker
+// can open one until the removal has ended. So the listener only tells: its roots are paused. Once
+// the removal fails, their workers open their handles again and catch up by themselves: from the
+// journal's saved position, or with a walk. Once the drive is gone, the volumes are reconciled as
+// when the drive poller sees it go.
+#pragma once
+
+#include "app/state/state.h"
+
+namespace ruze::app {
+
+void listen_to_volume_notices(AppState& state);
+
+}  // namespace ruze::app

@@ -1,0 +1,47 @@
+// A folder that the program watches must not keep its drive from being removed.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include "ruze-platform/change_watch.h"
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/volume_notice.h"
+#include "ruze-platform/windows/wide.h"
+#include "tests/support/expect.h"
+#include "tests/support/files.h"
+
+namespace ruze::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Only a folder that no other handle holds opens so.
+bool opens_unshared(const std::string& folder) {
+  const HANDLE handle = CreateFileW(to_wide(folder).c_str(), FILE_LIST_DIRECTORY, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
+}
+
+TEST(VolumeNotices, AWatchLetsGoOfItsDriveWhenWindowsAsksToRemoveIt) {
+  const test::TempDir temp;
+  const char letter = temp.path().front();
+  std::unique_ptr<ChangeWatch> watch = test::ok(open_change_watch(temp.path()));
+  test::ok(watch->request(StopFlag()));
+  ASSERT_FALSE(opens_unshared(temp.path())) << "the system does not enforce sharing";
+
+  deliver_volume_notice(letter, VolumeNotice::RemovalAsked);
+  EXPECT_TRUE(opens_unshared(temp.path()));
+  EXPECT_EQ(watch->wait(100ms).error().os_code(), os_code::DeviceRemoved);
+  EXPECT_EQ(open_change_watch(temp.path()).error().os_code(), os_code::DeviceRemoved);
+
+  deliver_volume_notice(letter, VolumeNotice::RemovalFailed);
+  watch = test::ok(open_change_watch(temp.path()));
+  EXPECT_FALSE(opens_unshared(temp.path()));
+  deliver_volume_notice(letter, VolumeNotice::Removed);
+  EXPECT_TRUE(opens_unshared(temp.path()));
+}
+
+}  // namespace
+}  // namespace ruze::platform
