@@ -2,6 +2,9 @@
 
 #include "app/indexing/journal_pos.h"
 #include "app/indexing/tests/fixture.h"
+#include "app/indexing/volume_notices.h"
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/volume_notice.h"
 
 namespace ruze::app {
 namespace {
@@ -111,6 +114,35 @@ TEST_F(NtfsCycle, ThreeFailuresInARowGiveUpButALongCycleStartsTheCountAnew) {
   join_worker();
   EXPECT_TRUE(log.contains("(3/3): cycle 5: gone"));
   EXPECT_EQ(times_logged(R"(D:\: MFT scanned, 1 records in 0 ms)"), 4);
+}
+
+// Windows asked for the drive, its handles were closed, and then the removal failed: the journal
+// goes on from the last batch applied, with no scan and no failure counted.
+TEST_F(NtfsCycle, AFailedRemovalGoesOnFromTheJournal) {
+  using platform::VolumeNotice;
+  listen_to_volume_notices(*state);
+  save_volume(VolumeKind::Ntfs, "[7,40]");
+  Guarded<std::vector<JournalPos>> followed;
+  drive.follow = [&](JournalPos from, const StopFlag&, const fs::usn::Sink& sink) -> Result<> {
+    if (const auto so_far = followed.lock(); so_far->push_back(from), so_far->size() > 1) {
+      return stop.request(), Result<>();
+    }
+    sink(created(21, "before"), {7, 200});
+    platform::deliver_volume_notice('D', VolumeNotice::RemovalAsked);
+    return fail(platform::os_error(platform::os_code::DeviceRemoved).context("D: journal"));
+  };
+  start_worker([&] { EXPECT_EQ(run(), NtfsEnd::Stopped); });
+  ASSERT_TRUE(reaches(VolumeState::Paused));
+  await_sleep();
+  platform::deliver_volume_notice('D', VolumeNotice::RemovalFailed);
+  ASSERT_TRUE(test::eventually([&] {
+    clock.advance(SLEEP_STEP);
+    return followed.lock()->size() == 2;
+  }));
+  join_worker();
+  EXPECT_THAT(*followed.lock(), testing::ElementsAre(JournalPos{7, 40}, JournalPos{7, 200}));
+  EXPECT_FALSE(log.contains("NTFS index cycle failed"));
+  EXPECT_FALSE(log.contains("MFT scanned"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ruze-platform/windows/wide.h"
 #include "tests/support/expect.h"
 #include "tests/support/files.h"
+#include "tests/support/log_capture.h"
 
 namespace ruze::platform {
 namespace {
@@ -25,11 +26,14 @@ bool opens_unshared(const std::string& folder) {
 }
 
 TEST(VolumeNotices, AWatchLetsGoOfItsDriveWhenWindowsAsksToRemoveIt) {
+  const test::LogCapture log(log::Level::Debug);
   const test::TempDir temp;
   const char letter = temp.path().front();
   std::unique_ptr<ChangeWatch> watch = test::ok(open_change_watch(temp.path()));
   test::ok(watch->request(StopFlag()));
   ASSERT_FALSE(opens_unshared(temp.path())) << "the system does not enforce sharing";
+  // So the notices below travel as the system's own would: to the window, for that registration.
+  EXPECT_FALSE(log.contains("no device notices"));
 
   deliver_volume_notice(letter, VolumeNotice::RemovalAsked);
   EXPECT_TRUE(opens_unshared(temp.path()));
