@@ -30,6 +30,8 @@ need_wine() {
   # Wine's background programs start now, so that they do not inherit a test's output pipes.
   wineserver -p >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1
+  # The desktop's process starts with the first window, which rundll32 makes before its call.
+  wine rundll32 user32.dll,MessageBeep </dev/null >/dev/null 2>&1
 }
 
 # Z: (the whole machine) goes, so that no test indexes it; the checkout becomes \\dev\source.

@@ -82,6 +82,8 @@ export class WinePrefix {
       const options = { env, stdio: "ignore", cwd: join(this.folder, "drive_c") } as const;
       await once(spawn("wineserver", ["-p"], options), "exit");
       await once(spawn("wine", ["cmd", "/c", "exit"], options), "exit");
+      // The desktop's process starts with the first window, which rundll32 makes before its call.
+      await once(spawn("wine", ["rundll32", "user32.dll,MessageBeep"], options), "exit");
     })();
     return this.started;
   }
