@@ -118,6 +118,8 @@ struct ProcessFailedEvent : Object {
     BROWSER_EXITED = 0,
     // The page is replaced by an error page until it is loaded again.
     RENDER_EXITED = 1,
+    // The page has not answered input for a while; reported again every few seconds until it does.
+    RENDER_UNRESPONSIVE = 2,
     UNKNOWN = -1,
   };
 
