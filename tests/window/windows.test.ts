@@ -3,6 +3,7 @@
 
 import * as fs from "node:fs";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { expect } from "vitest";
 import { binFolder, onWindows } from "../support/build";
 import { Display } from "../support/display";
@@ -256,6 +257,35 @@ test.runIf(onWindows)(
     } finally {
       await machine.killPrograms();
       await display.dispose();
+    }
+  },
+);
+
+test.runIf(onWindows)(
+  "a second start while the first is still starting waits for its window, and brings it forward",
+  async ({ machine }) => {
+    try {
+      installWithLoader(machine, { "wait-environment": "" });
+      machine.writeSettings({ minimize_to_tray: true });
+      const first = await machine.spawn(PROGRAM);
+      await until("the first waiting for the runtime", () =>
+        transcript(machine).some((line) => line.startsWith("environment")),
+      );
+      const second = await machine.spawn(PROGRAM);
+      // Finding no window, it would end within a second or two; nothing else tells that it waits.
+      await sleep(5000);
+      expect(second.running).toBe(true);
+
+      machine.write("C:\\program\\environment-go", "");
+      expect((await second.exited).code).toBe(0);
+      await until(
+        () => `the window in front again: ${transcript(machine).join(" | ")}`,
+        () =>
+          linesAfter(transcript(machine), "the taskbar in front").includes("the window in front"),
+      );
+      expect(first.running).toBe(true);
+    } finally {
+      await machine.killPrograms();
     }
   },
 );

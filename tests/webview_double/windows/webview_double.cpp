@@ -16,6 +16,9 @@
 //                     to the tray
 //   hold-environment  the environment, or the controller, never comes
 //   hold-controller
+//   wait-environment  the environment comes once a file environment-go is there too; the page is
+//                     not played, but the user turns to the taskbar as soon as it loads, and the
+//                     transcript tells when the window comes in front again
 //   fail-render       once the page has answered its first call, its process ends, one time; with
 //                     the text "always", at every start of the page
 //   hang-render       once the page has answered its first call, its process is reported hung,
@@ -735,17 +738,30 @@ void play_a_failing_page(WebView& view, const std::string& start, Failure failur
   steps.push_back([&view, failure] { fail_once_answered(view, failure); });
 }
 
+void note_when_the_window_comes_in_front(const WebView& view) {
+  if (GetForegroundWindow() == view.parent) return note("the window in front");
+  steps.push_back([&view] { note_when_the_window_comes_in_front(view); });
+}
+
 HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
   note("navigate " + utf8(uri));
   ++page_starts;
   self->page_start = self->posted.size();
-  if (const std::optional<Failure> failure = planned_failure()) {
+  if (beside_this_library(L"wait-environment")) {
+    bring_forward(stand_in_taskbar(), "the taskbar");
+    steps.push_back([self] { note_when_the_window_comes_in_front(*self); });
+  } else if (const std::optional<Failure> failure = planned_failure()) {
     play_a_failing_page(*self, utf8(uri), *failure);
   } else {
     play_the_page(*self, utf8(uri));
   }
   start_steps();
   return S_OK;
+}
+
+// Holds up the steps after it until the test says so.
+void wait_for_the_go() {
+  if (!beside_this_library(L"environment-go")) steps.push_front(wait_for_the_go);
 }
 
 }  // namespace
@@ -758,6 +774,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   if (beside_this_library(L"hold-environment")) return S_OK;
   const bool installed = !beside_this_library(L"no-runtime") && !runtime_gone_for_good;
   done->AddRef();
+  if (beside_this_library(L"wait-environment")) steps.push_back(wait_for_the_go);
   steps.push_back([done, installed] {
     if (installed) {
       invoke(done, S_OK, as_unknown(&environment));
