@@ -33,6 +33,8 @@ Result<Instance> claim_instance(std::string_view name) {
   if (error == (mutex ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED)) return Instance::Busy;
   if (!mutex) return fail("CreateMutexW failed ({})", error);
   instance_mutex = std::move(mutex);
+  // A restarted instance may have kept the event of the one before it open while it waited.
+  if (ready_event) ResetEvent(ready_event.get());
   return Instance::Owned;
 }
 

@@ -24,7 +24,7 @@ constexpr int MOST_WINDOWS_LOOKED_AT = 4096;
 
 bool is_on_screen(HWND window) {
   RECT area{};
-  BOOL cloaked = FALSE;
+  DWORD cloaked = 0;  // why it is cloaked, when it is
   // A cloaked window, such as a suspended app's, counts as visible but shows nothing.
   if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) &&
       cloaked) {
