@@ -5,6 +5,7 @@
 #include "ruze-base/channel.h"
 #include "ruze-fs/tests/watched_index.h"
 #include "ruze-fs/watch/pending.h"
+#include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
@@ -87,6 +88,36 @@ TEST(WatchBatch, ExaminesEverySpellingOfAPathAndTheOneThatAppearedLastAtTheEnd) 
     pending.fold({notifications});
     EXPECT_EQ(describe(pending.take_batch(StopFlag()), temp),
               case_matters ? where_case_matters : elsewhere);
+  }
+}
+
+// Listing a folder may take long, so it is not done while a change is applied under the index's
+// lock: the change waits, changing nothing, until the caller has the folder read. What counts is
+// the folder as it is then.
+TEST(WatchChange, ThatNeedsAFolderListedWaitsUntilTheCallerHasItRead) {
+  for (const bool pod_leaves : {false, true}) {
+    const TempDir temp;
+    temp.write(R"(Pod\a)");
+    const bool case_matters = !platform::exists(temp / "POD");
+    core::VolumeBuilder builder(temp.path(), core::VolumeKind::Walk);
+    builder.push(16, core::ROOT_KEY, "Pod", {.is_dir = true});
+    builder.push(17, 16, "a", {});
+    core::Index index;
+    index.commit_volume(std::move(builder));
+
+    FolderListings listings;
+    const FsChange removal{FsChange::Kind::Remove, temp / R"(pod\a)"};
+    EXPECT_FALSE(apply(index, removal, listings).removed);
+    EXPECT_TRUE(listings.has_noted());
+    EXPECT_TRUE(index.lookup_path(temp / R"(Pod\a)"));
+    if (pod_leaves) ok(platform::remove_tree(temp / "Pod"));
+
+    listings.read_noted();
+    EXPECT_FALSE(listings.has_noted());
+    const auto removed = apply(index, removal, listings).removed;
+    EXPECT_FALSE(listings.has_noted());
+    // Where the twin that changed is not the indexed one, that one stays while it is listed.
+    EXPECT_EQ(removed ? removed->path : "", pod_leaves || !case_matters ? temp / R"(Pod\a)" : "");
   }
 }
 
