@@ -26,8 +26,8 @@ class Folder {
 
   // Whether names that differ in letter case alone name one file here. Every folder of Windows
   // does, unless it was made to tell them apart; on Linux only a folder with case folding and the
-  // file systems of Windows do. A folder that cannot be asked counts as one of Windows'.
-  bool ignores_case() const;
+  // file systems of Windows do. Fails when the folder cannot be opened.
+  Result<bool> ignores_case() const;
 
  private:
   explicit Folder(std::string native) : native_(std::move(native)) {}

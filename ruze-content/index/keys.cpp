@@ -12,19 +12,21 @@ namespace {
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // Asked once per folder and remembered, so that a document keeps its key in every map of the
-// indexer even when its folder goes away meanwhile.
+// indexer even when its folder goes away meanwhile. A folder that is not there counts as one of
+// Windows', and is asked again, since it may yet appear.
 bool ignores_case(std::string_view folder) {
   constexpr size_t MAX_REMEMBERED = size_t{1} << 16;
-  static Guarded<std::unordered_map<std::string, bool>> answers;
-  if (const auto known = answers.lock(); known->contains(std::string(folder))) {
-    return known->at(std::string(folder));
-  }
+  // Never destroyed: threads that nobody joins may still ask while the process ends.
+  static auto& answers = *new Guarded<std::unordered_map<std::string, bool>>();
+  std::string key(folder);
+  if (const auto known = answers.lock(); known->contains(key)) return known->at(key);
   const Result<platform::Folder> found = platform::Folder::at(folder);
-  const bool answer = !found || found->ignores_case();
+  const Result<bool> answer = found ? found->ignores_case() : Result<bool>(fail(found.error()));
+  if (!answer) return true;
   const auto known = answers.lock();
   if (known->size() >= MAX_REMEMBERED) known->clear();
-  known->try_emplace(std::string(folder), answer);
-  return known->at(std::string(folder));
+  // Another thread may have asked meanwhile: the first answer stands.
+  return known->try_emplace(std::move(key), *answer).first->second;
 }
 
 std::string prefix_key(std::string_view path) {

@@ -27,8 +27,8 @@ void FolderListings::read_noted() {
     if (listed) continue;
     listed.emplace();
     const Result<platform::Folder> folder = platform::Folder::at(path);
-    if (!folder) continue;  // then nothing is listed there
-    listed->ignores_case = folder->ignores_case();
+    // A folder that cannot be read lists nothing, and no spelling is told from another there.
+    listed->ignores_case = !folder || folder->ignores_case().value_or(true);
     if (listed->ignores_case) continue;
     (void)folder->list([&](platform::DirEntry&& entry) {
       listed->names.insert(std::move(entry.name));

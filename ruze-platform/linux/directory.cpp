@@ -29,9 +29,9 @@ Result<> Folder::list(const std::function<bool(DirEntry&&)>& visit) const {
   return {};
 }
 
-bool Folder::ignores_case() const {
+Result<bool> Folder::ignores_case() const {
   const Descriptor folder(open(native_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) return true;
+  if (!folder) return fail(last_os_error());
   int flags = 0;
   if (ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0) {
     return true;
