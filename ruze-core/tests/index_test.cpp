@@ -318,15 +318,27 @@ TEST(Paths, ThatTheIndexHoldsInOtherCaseAloneAreChangedAsTheDiskListsThem) {
       {{}, Unread, "C:\\pod\\a", "", {before, inside}},
       {{}, Unread, "", "C:\\pod", {before, inside}},
   };
-  for (const auto& [listed, otherwise, upserted, removed, after] : cases) {
-    Index index = drive_with({"Pod\\a"});
-    const Index::ListsName lists = disk_listing(listed, otherwise);
-    if (!upserted.empty()) {
-      const bool changes = after != Texts{before, inside};
-      EXPECT_EQ(bool(index.upsert_path(upserted, {.size = 5, .is_dir = true}, lists)), changes);
+  // Also where the folder is large enough to find its children through a table.
+  for (const int others : {0, 200}) {
+    for (const auto& [listed, otherwise, upserted, removed, after] : cases) {
+      Index index = drive_with({"Pod\\a"});
+      for (int other = 0; other < others; ++other) {
+        index.upsert_path(fmt::format("C:\\{}", other), {});
+        index.upsert_path(fmt::format("C:\\Pod\\{}", other), {});
+      }
+      const Index::ListsName lists = disk_listing(listed, otherwise);
+      if (!upserted.empty()) {
+        const bool changes = after != Texts{before, inside};
+        EXPECT_EQ(bool(index.upsert_path(upserted, {.size = 5, .is_dir = true}, lists)), changes);
+      }
+      if (!removed.empty()) index.remove_path(removed, lists);
+      Texts twins = sized_paths(index);
+      std::erase_if(twins, [](const std::string& sized) {
+        const std::string_view name = std::string_view(sized).substr(sized.rfind('\\') + 1);
+        return std::isdigit(static_cast<unsigned char>(name.front()));  // one of the others
+      });
+      EXPECT_EQ(twins, after) << upserted << removed << others;
     }
-    if (!removed.empty()) index.remove_path(removed, lists);
-    EXPECT_EQ(sized_paths(index), after) << upserted << removed;
   }
 }
 
