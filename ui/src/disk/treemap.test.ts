@@ -44,6 +44,19 @@ test("what a folder's children leave uncovered is a rest cell that stands for th
   ]);
 });
 
+test("a node whose parent is none of the other nodes is a root, laid out beside the others", () => {
+  const nodes = [folder(-1, 2), file(1, 1), file(99, 1), file(0.5, 1), file(0, 2)];
+  const { rects, cells } = cushionLayout(nodes, 100, 50);
+  expect(rects.map(({ w, h }) => Math.round(w * h))).toEqual([2000, 1000, 1000, 1000, 1824]);
+  expect(hitTest(rects, rects[0]!.x + 5, rects[0]!.y + 5)).toBe(4);
+  expect(cells.map(({ node, parent }) => [node, parent])).toEqual([
+    [4, 0],
+    [1, 1],
+    [2, 99],
+    [3, 0.5],
+  ]);
+});
+
 test.each([
   [50, 43, { x: 2, y: 2, w: 48, h: 41 }],
   [51, 42, { x: 2, y: 2, w: 49, h: 40 }],
@@ -70,5 +83,7 @@ test.each([
   ["r", 11, ""],
   ["a😀bc", 30, "a…"],
 ])("%s in %d pixels is %j", (text, width, fitted) => {
-  expect(fitText(text, width, (part) => part.length * 10)).toBe(fitted);
+  const measure = (whole: string, cut?: number) =>
+    (cut === undefined ? whole.length : cut + 1) * 10;
+  expect(fitText(text, width, measure)).toBe(fitted);
 });
