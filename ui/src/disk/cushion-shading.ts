@@ -24,11 +24,13 @@ export function packPixel(red: number, green: number, blue: number): number {
 
 /**
  * The light of each column of a cell, which every row of it shares: the part of the normal's dot
- * product with the light, and the part of its squared length, that depend on x alone. Kept and
- * grown, as a map shades thousands of cells.
+ * product with the light, and the part of its squared length, that depend on x alone; and the
+ * intensity of each pixel of the row being shaded. Kept and grown, as a map shades thousands of
+ * cells.
  */
 let columnLight = new Float64Array(0);
 let columnLength = new Float64Array(0);
+let rowIntensity = new Float64Array(0);
 
 export function shadeCell(
   { pixels, width, height, ratio }: Bitmap,
@@ -50,9 +52,11 @@ export function shadeCell(
   if (columnLight.length < columns) {
     columnLight = new Float64Array(columns);
     columnLength = new Float64Array(columns);
+    rowIntensity = new Float64Array(columns);
   }
   const light = columnLight;
   const length = columnLength;
+  const lit = rowIntensity;
   for (let column = 0; column < columns; column++) {
     const normalX = -(slopeX * (left + column + 0.5) + s0);
     light[column] = normalX * LIGHT_XY;
@@ -64,9 +68,13 @@ export function shadeCell(
     const rowLight = normalY * LIGHT_XY + LIGHT_Z;
     const rowLength = normalY * normalY + 1;
     const rowStart = y * width + left;
+    // The light of the row first, then its pixels: apart, each loop keeps the processor busier.
     for (let column = 0; column < columns; column++) {
       const cosine = (light[column]! + rowLight) / Math.sqrt(length[column]! + rowLength);
-      const intensity = cosine > 0 ? AMBIENT + DIFFUSE * cosine : AMBIENT;
+      lit[column] = cosine > 0 ? AMBIENT + DIFFUSE * cosine : AMBIENT;
+    }
+    for (let column = 0; column < columns; column++) {
+      const intensity = lit[column]!;
       pixels[rowStart + column] = packPixel(
         (red * intensity) | 0,
         (green * intensity) | 0,
