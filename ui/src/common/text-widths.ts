@@ -3,6 +3,8 @@
 // every row that scrolls back into view.
 
 const MAX_REMEMBERED = 20_000;
+/** Texts with cut widths hold a number for each place in them: fewer of them are kept. */
+const MAX_CUT_TEXTS = 1000;
 
 export class TextWidths {
   private readonly context = document.createElement("canvas").getContext("2d")!;
@@ -31,7 +33,7 @@ export class TextWidths {
   cutWidth(text: string, length: number): number {
     let widths = this.cuts.get(text);
     if (!widths) {
-      if (this.cuts.size >= MAX_REMEMBERED) this.cuts.clear();
+      if (this.cuts.size >= MAX_CUT_TEXTS) this.cuts.clear();
       widths = new Float64Array(text.length).fill(NaN);
       this.cuts.set(text, widths);
     }
