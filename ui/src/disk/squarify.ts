@@ -43,6 +43,41 @@ function sumOf(values: readonly number[], order: readonly number[], from: number
   return sum;
 }
 
+/** A row of the ordered values from `from` to `to`, laid `thickness` deep at `across`. */
+interface Row {
+  from: number;
+  to: number;
+  /** A column at the left of the free rectangle, or a strip at its top. */
+  column: boolean;
+  across: number;
+  thickness: number;
+}
+
+/**
+ * Gives each item of the row its stretch along the row, from `start`: its share of the area over
+ * the row's thickness, but for the last item, which takes what is left of `length`, so that
+ * rounding leaves no gap.
+ */
+function layRow(
+  rects: Rect[],
+  values: readonly number[],
+  order: readonly number[],
+  scale: number,
+  { from, to, column, across, thickness }: Row,
+  start: number,
+  length: number,
+): void {
+  let offset = start;
+  for (let at = from; at < to; at++) {
+    const rect = rects[order[at]!]!;
+    const extent =
+      at === to - 1 ? start + length - offset : (values[order[at]!]! * scale) / thickness;
+    if (column) Object.assign(rect, { x: across, w: thickness, y: offset, h: extent });
+    else Object.assign(rect, { y: across, h: thickness, x: offset, w: extent });
+    offset += extent;
+  }
+}
+
 /** One rectangle per value, in the values' order; empty for a value that is not above 0. */
 export function squarify(
   values: readonly number[],
@@ -61,46 +96,25 @@ export function squarify(
   }
   order.sort((a, b) => values[b]! - values[a]! || a - b);
 
-  let freeX = x;
-  let freeY = y;
-  let freeW = w;
-  let freeH = h;
+  const free = { x, y, w, h };
   let remaining = sumOf(values, order, 0, order.length);
-  for (let placed = 0; placed < order.length && freeW > 0 && freeH > 0;) {
-    const scale = (freeW * freeH) / remaining;
-    const end = rowEnd(values, order, placed, scale, Math.min(freeW, freeH));
+  for (let placed = 0; placed < order.length && free.w > 0 && free.h > 0;) {
+    const scale = (free.w * free.h) / remaining;
+    const end = rowEnd(values, order, placed, scale, Math.min(free.w, free.h));
     const rowSum = sumOf(values, order, placed, end);
-    const isLast = end === order.length;
-    // A row lies along the shorter side: a column at the left, or a strip at the top. Its last
-    // item takes what is left, so that rounding leaves no gap.
-    if (freeW >= freeH) {
-      const thickness = isLast ? freeW : (rowSum * scale) / freeH;
-      let offset = freeY;
-      for (let at = placed; at < end; at++) {
-        const rect = rects[order[at]!]!;
-        rect.x = freeX;
-        rect.w = thickness;
-        rect.y = offset;
-        rect.h =
-          at === end - 1 ? freeY + freeH - offset : (values[order[at]!]! * scale) / thickness;
-        offset += rect.h;
-      }
-      freeX += thickness;
-      freeW -= thickness;
+    // A row lies along the shorter side.
+    const column = free.w >= free.h;
+    const depth = column ? free.w : free.h;
+    const length = column ? free.h : free.w;
+    const thickness = end === order.length ? depth : (rowSum * scale) / length;
+    const row = { from: placed, to: end, column, across: column ? free.x : free.y, thickness };
+    layRow(rects, values, order, scale, row, column ? free.y : free.x, length);
+    if (column) {
+      free.x += thickness;
+      free.w -= thickness;
     } else {
-      const thickness = isLast ? freeH : (rowSum * scale) / freeW;
-      let offset = freeX;
-      for (let at = placed; at < end; at++) {
-        const rect = rects[order[at]!]!;
-        rect.y = freeY;
-        rect.h = thickness;
-        rect.x = offset;
-        rect.w =
-          at === end - 1 ? freeX + freeW - offset : (values[order[at]!]! * scale) / thickness;
-        offset += rect.w;
-      }
-      freeY += thickness;
-      freeH -= thickness;
+      free.y += thickness;
+      free.h -= thickness;
     }
     placed = end;
     remaining = Math.max(remaining - rowSum, Number.MIN_VALUE);

@@ -76,6 +76,35 @@ test("a cushion is lit from the upper left, at any pixel ratio", () => {
   expect([pixel(0)[0], pixel(201)[0]]).toEqual([68, 51]);
 });
 
+test.each([1, 1.25, 2])(
+  "every pixel of nested cushions is lit as its surface says, at ratio %d",
+  (ratio) => {
+    const nodes = [folder(-1, 10), folder(0, 6), file(1, 4), file(1, 2), file(0, 3)];
+    const { cells } = cushionLayout(nodes, 90, 70);
+    const [width, height] = [Math.round(90 * ratio), Math.round(70 * ratio)];
+    const pixels = new Uint32Array(width * height);
+    for (const cell of cells)
+      shadeCell({ pixels, width, height, ratio }, cell, [200, 120, 40], 0.9);
+    const light = [-1, -1, 10].map((part) => part / Math.sqrt(102));
+    let worst = 0;
+    for (const { x, y, w, h, s0, s1, s2, s3 } of cells) {
+      const [left, right] = [Math.round(x * ratio), Math.round((x + w) * ratio)];
+      for (let row = Math.round(y * ratio); row < Math.round((y + h) * ratio); row++) {
+        for (let column = left; column < right; column++) {
+          const [cx, cy] = [(column + 0.5) / ratio, (row + 0.5) / ratio];
+          const normal = [-(2 * s1 * cx + s0), -(2 * s3 * cy + s2), 1];
+          const lit =
+            normal.reduce((sum, part, i) => sum + part * light[i]!, 0) / Math.hypot(...normal);
+          const red = 200 * 0.9 * (0.38 + 0.66 * Math.max(lit, 0));
+          worst = Math.max(worst, Math.abs((pixels[row * width + column]! & 0xff) - red));
+        }
+      }
+    }
+    expect(cells).toHaveLength(4); // with the rest of the top folder
+    expect(worst).toBeLessThan(1);
+  },
+);
+
 test.each([
   ["report", 60, "report"],
   ["report", 59, "repo…"],
