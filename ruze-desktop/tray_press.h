@@ -1,29 +1,26 @@
-// Whether the user saw the main window in front when they pressed the tray icon. On Windows the
-// press makes the taskbar the foreground window before the icon hears of it, so by the time a click
-// is handled the window has always lost the activation: one that lost it to the taskbar at the
-// press still counts as in front. Any thread.
+// Whether the user saw the main window in front when they pressed the tray icon. Pressing an icon
+// makes a window of the shell the foreground one before the icon hears of it: the taskbar, or the
+// overflow of hidden icons, which the user opened long before the press. What the user saw in front
+// is then the first window below it. Any thread.
 #pragma once
 
-#include <chrono>
-#include <optional>
-
-#include "ruze-platform/clock.h"
+#include <span>
+#include <string_view>
 
 namespace ruze::desktop {
 
-// When the window last stopped being the active one, and whether the taskbar became it.
-struct ActivationLoss {
-  platform::Instant when;
-  bool to_taskbar = false;
+// A top-level window on screen at the press.
+enum class OnScreen {
+  Ours,   // the main window, or one that it owns
+  Shell,  // a taskbar or an overflow of the notification area
+  Other,
 };
 
-// How far apart the loss and the press may reach the window's thread and still be the one press.
-// Both arrive at once; a quick user who presses another program's taskbar button and then the icon
-// takes longer than this between the two.
-inline constexpr platform::Duration SAME_PRESS = std::chrono::milliseconds(200);
+// `from_front`: the foreground window, then the windows on screen below it, nearest first.
+bool was_in_front_at_press(std::span<const OnScreen> from_front);
 
-// `focused`: the window is the foreground window now.
-bool was_in_front_at_press(bool focused, const std::optional<ActivationLoss>& last_loss,
-                           platform::Instant pressed);
+// Whether windows of this class belong to the shell's notification area: the taskbars and the
+// overflows of hidden icons, of Windows 10 and of Windows 11.
+bool is_shell_window_class(std::string_view class_name);
 
 }  // namespace ruze::desktop

@@ -24,6 +24,11 @@ class Folder {
   // Fails only when the listing cannot be opened: a later error just ends it.
   Result<> list(const std::function<bool(DirEntry&&)>& visit) const;
 
+  // Whether names that differ in letter case alone name one file here. Every folder of Windows
+  // does, unless it was made to tell them apart; on Linux only a folder with case folding and the
+  // file systems of Windows do. Fails when the folder cannot be opened.
+  Result<bool> ignores_case() const;
+
  private:
   explicit Folder(std::string native) : native_(std::move(native)) {}
 

@@ -74,21 +74,22 @@ ContentChanges apply_usn_batch(core::Index& index, core::VolumeId volume,
   return notes.take();
 }
 
-ContentChanges apply_change_batch(core::Index& index, std::span<const fs::FsChange> batch,
-                                  const ContentConfig& config) {
+AppliedBatch apply_change_batch(core::Index& index, std::span<const fs::FsChange> batch,
+                                const ContentConfig& config, fs::FolderListings& listings) {
   ContentNotes notes(config);
+  size_t count = 0;
   for (const fs::FsChange& change : batch) {
-    if (notes.wanted() && change.kind == fs::FsChange::Kind::Remove) {
-      if (const auto id = index.lookup_path(change.path)) {
-        notes.left(change.path, index.entry(*id).is_dir());
-      }
-    }
-    if (notes.wanted() && change.kind == fs::FsChange::Kind::Relist) {
-      notes.folder_moved(change.path);
-    }
-    if (fs::apply(index, change) && notes.wanted()) notes.written(change.path, change.meta);
+    const fs::AppliedChange applied = fs::apply(index, change, listings);
+    if (listings.has_noted()) break;
+    ++count;
+    if (!notes.wanted()) continue;
+    if (change.kind == fs::FsChange::Kind::Relist) notes.folder_moved(change.path);
+    // As the index spelt it: a twin in other letter case is another document.
+    if (applied.removed) notes.left(applied.removed->path, applied.removed->is_dir);
+    if (applied.upserted.replaced) notes.left(applied.upserted.replaced->path, true);
+    if (applied.upserted) notes.written(change.path, change.meta);
   }
-  return notes.take();
+  return {notes.take(), count};
 }
 
 }  // namespace ruze::app

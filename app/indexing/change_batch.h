@@ -16,8 +16,14 @@ namespace ruze::app {
 ContentChanges apply_usn_batch(core::Index& index, core::VolumeId volume,
                                std::span<const fs::UsnChange> batch, const ContentConfig& config);
 
-// From a directory watcher. An overflow is the caller's matter.
-ContentChanges apply_change_batch(core::Index& index, std::span<const fs::FsChange> batch,
-                                  const ContentConfig& config);
+struct AppliedBatch {
+  ContentChanges content;
+  size_t count = 0;  // of changes applied from the front of the batch
+};
+
+// From a directory watcher, until a change needs a folder that `listings` has not read yet. An
+// overflow is the caller's matter.
+AppliedBatch apply_change_batch(core::Index& index, std::span<const fs::FsChange> batch,
+                                const ContentConfig& config, fs::FolderListings& listings);
 
 }  // namespace ruze::app

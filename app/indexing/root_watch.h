@@ -9,17 +9,20 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/indexing/volume_job.h"
 #include "ruze-base/channel.h"
 #include "ruze-fs/watch/change.h"
+#include "ruze-platform/change_watch.h"
 
 namespace ruze::app {
 
 class RootWatch : public std::enable_shared_from_this<RootWatch> {
  public:
-  explicit RootWatch(VolumeJob job) : job_(std::move(job)) {}
+  explicit RootWatch(VolumeJob job, platform::WatchOpener open = platform::open_change_watch)
+      : job_(std::move(job)), open_(std::move(open)) {}
 
   // Starts the watcher's thread, which ends when the worker is stopped, and waits until it watches.
   Result<> start();
@@ -33,17 +36,27 @@ class RootWatch : public std::enable_shared_from_this<RootWatch> {
 
   // Whether events were lost since the last walk began.
   bool needs_walk() const { return needs_walk_; }
-  // Sets the volume's status to "watching", or to the reason why it is not.
-  void report_status() const;
+  // Sets the volume's status to "watching", or to the reason why it is not, after a walk and from
+  // then on whenever that changes.
+  void report_status();
 
  private:
+  struct Followed {
+    std::optional<std::string> refusal;  // why the system sends no notifications
+    bool walked = false;                 // the status tells of the watch, not of a walk
+  };
+
   void dir_watcher_main();
+  void refused(const std::optional<std::string>& refusal);
+  void report(const Followed& followed) const;
 
   const VolumeJob job_;
+  const platform::WatchOpener open_;
   Channel<bool> watching_;  // carries nothing: it is closed once the watcher watches
   std::atomic<bool> needs_walk_ = false;
   std::atomic<bool> panicked_ = false;
   Guarded<std::optional<std::vector<fs::FsChange>>> seen_during_walk_;  // none between walks
+  Guarded<Followed> followed_;  // held while its status is reported, so that the last one stands
 };
 
 }  // namespace ruze::app

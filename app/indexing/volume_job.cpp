@@ -52,12 +52,13 @@ void VolumeJob::report_committed() const {
   state->emit_status(Emit::Forced);
 }
 
-void VolumeJob::report_current(core::VolumeKind kind, VolumeState ready_or_watching) const {
+void VolumeJob::report_current(core::VolumeKind kind, VolumeState ready_or_watching,
+                               std::optional<std::string> error) const {
   report(*this, Emit::Forced, [&](VolumeStatus& status) {
     status.kind = kind;
     status.state = ready_or_watching;
     status.progress = 1;
-    status.error.reset();
+    status.error = std::move(error);
   });
 }
 

@@ -34,7 +34,9 @@ struct VolumeJob {
   void report_progress(uint64_t scanned, double progress) const;
   // Also has the counts refreshed, and the new files offered to the content index.
   void report_committed() const;
-  void report_current(core::VolumeKind kind, VolumeState ready_or_watching) const;
+  // With the reason why a walked root is not kept current, if it is not.
+  void report_current(core::VolumeKind kind, VolumeState ready_or_watching,
+                      std::optional<std::string> error = std::nullopt) const;
   void report_error(std::string message) const;
 };
 

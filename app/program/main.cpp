@@ -113,9 +113,8 @@ void add_tray(Application& application) {
       {"Show " + std::string(PRODUCT_NAME), [&] { show_main_window(application.window()); }},
       {"Quit", [&] { application.request_exit(0); }},
   };
-  const Result<> added = application.add_tray(std::move(menu), [&](platform::Instant pressed) {
-    desktop::Window& window = application.window();
-    toggle_main_window(window, window.was_focused_at_tray_press(pressed));
+  const Result<> added = application.add_tray(std::move(menu), [&](bool window_was_in_front) {
+    toggle_main_window(application.window(), window_was_in_front);
   });
   if (!added) LOG.error("tray icon unavailable: {}", added.error());
 }
@@ -147,6 +146,7 @@ void app_setup(const std::shared_ptr<AppState>& state,
     report_no_user_interface(opened.error());
     exit_process(1);
   }
+  desktop::announce_instance_ready();
   app_setup(state, application);
   application->run();
 }

@@ -18,7 +18,6 @@ class FlagWindow : public desktop::Window {
   bool is_visible() const override { return visible; }
   bool is_minimized() const override { return minimized; }
   bool is_focused() const override { return focused; }
-  bool was_focused_at_tray_press(platform::Instant) const override { return focused; }
   void send_to_page(const std::string&) override {}
   desktop::WindowHandle handle() const override { return nullptr; }
 

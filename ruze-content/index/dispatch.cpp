@@ -86,8 +86,8 @@ void delete_too_large(Shared& shared, const KeySet& keys) {
   if (!removals.empty()) shared.writes.send(std::move(removals));
 }
 
-void prune(Shared& shared, std::span<const std::string> paths, KeySet keep) {
-  auto order = std::make_shared<const Prune>(PrefixSet(paths), std::move(keep));
+void prune(Shared& shared, PrefixSet prefixes, KeySet keep) {
+  auto order = std::make_shared<const Prune>(std::move(prefixes), std::move(keep));
   cancel_jobs(shared, [&](const std::string& key) { return order->covers(key); });
   shared.writes.send(std::move(order));
 }
@@ -110,7 +110,10 @@ void dispatch_candidates(Shared& shared, Candidates request) {
                   std::span(wanted).subspan(at, std::min(ITEMS_PER_LOCK, wanted.size() - at)));
   }
   delete_too_large(shared, too_large);
-  if (request.roots) prune(shared, *request.roots, std::move(seen));
+  // Whatever spelling its key has, a document under a root that the sync did not offer is gone.
+  if (request.roots) {
+    prune(shared, PrefixSet(*request.roots, PrefixSet::Match::AnyCase), std::move(seen));
+  }
 }
 
 }  // namespace
@@ -118,7 +121,8 @@ void dispatch_candidates(Shared& shared, Candidates request) {
 void dispatch_request(Shared& shared, ContentRequest request) {
   reload_after_clear(shared);
   if (const auto* removed = std::get_if<Removed>(&request)) {
-    prune(shared, removed->paths, {});
+    // Not its twin in other letter case, where that is another file.
+    prune(shared, PrefixSet(removed->paths, PrefixSet::Match::Keys), {});
   } else {
     dispatch_candidates(shared, std::get<Candidates>(std::move(request)));
   }

@@ -1,5 +1,6 @@
 // Keeping the index current one change at a time: by key for a change journal, by path for a
 // watcher.
+#include <utility>
 #include <vector>
 
 #include "ruze-core/index/index.h"
@@ -73,63 +74,78 @@ void Index::remove(VolumeId volume_id, uint64_t key) {
   }
 }
 
-bool Index::upsert_path(std::string_view path, const EntryMeta& meta, const ListsName& lists) {
+Index::PathUpsert Index::upsert_path(std::string_view path, const EntryMeta& meta,
+                                     const ListsName& lists) {
   const std::optional<ResolvedPath> resolved = resolve_root(path);
-  if (!resolved) return false;
+  if (!resolved) return {};
   const Volume& volume = *volumes_[resolved->volume];
   ++generation_;
   if (resolved->components.empty()) update_root(volume, meta);
 
+  PathUpsert upserted{.held = true};
   EntryId current = volume.root_entry;
   for (const std::string_view& component : resolved->components) {
     const bool last = &component == &resolved->components.back();
-    if (const auto child = find_child_to_change(current, component, lists, false)) {
-      current = child->id;
-      if (last) {
-        update_entry(current, child->respell ? component : std::string_view(name(current)), meta);
-      }
+    ChildToChange child = find_child_to_change(current, component, lists);
+    if (child.stop) return {};
+    if (last && child.id && !meta.is_dir && entry(*child.id).first_child != NO_ENTRY) {
+      // A file where a folder was, perhaps under a spelling of its own: what lay below is gone.
+      upserted.replaced = RemovedEntry{entry_path(*child.id), true};
+      remove_subtree(*std::exchange(child.id, std::nullopt));
+    }
+    if (child.id) {
+      current = *child.id;
+      if (last) update_entry(current, component, meta);
     } else {
       current = add_child(resolved->volume, current, volume.next_key, component,
                           last ? meta : EntryMeta{.is_dir = true});
-      if (current == NO_ENTRY) return false;
+      if (current == NO_ENTRY) return {};
     }
   }
   maybe_compact();
-  return true;
+  return upserted;
 }
 
-void Index::remove_path(std::string_view path, const ListsName& lists) {
+std::optional<Index::RemovedEntry> Index::remove_path(std::string_view path,
+                                                      const ListsName& lists) {
   const std::optional<ResolvedPath> resolved = resolve_root(path);
-  if (!resolved) return;
+  if (!resolved) return std::nullopt;
   if (resolved->components.empty()) {
     INDEX_LOG.warn("remove_path of a volume root ignored: {}", path);
-    return;
+    return std::nullopt;
   }
   EntryId current = volumes_[resolved->volume]->root_entry;
   for (const std::string_view& component : resolved->components) {
-    const bool last = &component == &resolved->components.back();
-    const auto child = find_child_to_change(current, component, lists, last);
-    if (!child) return;
-    current = child->id;
+    const ChildToChange child = find_child_to_change(current, component, lists);
+    if (child.stop || !child.id) return std::nullopt;
+    current = *child.id;
   }
+  RemovedEntry removed{entry_path(current), entry(current).is_dir()};
   remove_subtree(current);
+  return removed;
 }
 
-std::optional<Index::ChildToChange> Index::find_child_to_change(EntryId folder,
-                                                                std::string_view child_name,
-                                                                const ListsName& lists,
-                                                                bool removed) {
+Index::ChildToChange Index::find_child_to_change(EntryId folder, std::string_view child_name,
+                                                 const ListsName& lists) {
   child_tables_.prepare(*this, folder);
   const ChildMatch match = child_tables_.find(*this, folder, child_name);
-  if (match.exact) return ChildToChange{*match.exact, true};
-  if (!match.other_case) return std::nullopt;
-  const ChildToChange renamed{*match.other_case, true};
-  if (!lists) return renamed;
+  if (match.exact) return {match.exact};
+  if (!match.other_case) return {};
+  if (!lists) return {match.other_case};
   const std::string folder_path = entry_path(folder);
-  if (!lists(platform::join_path(folder_path, name(renamed.id)))) return renamed;
-  // Still there: another file, or the same under the spelling of the change.
-  if (removed || lists(platform::join_path(folder_path, child_name))) return std::nullopt;
-  return ChildToChange{renamed.id, false};
+  switch (lists(platform::join_path(folder_path, name(*match.other_case)))) {
+    case Listing::Absent:   // it was respelt, or has left
+    case Listing::AnyCase:  // the name of the change is just another spelling of it
+      return {match.other_case};
+    case Listing::Unread:
+      return {.stop = true};
+    case Listing::Listed:
+      break;
+  }
+  // Still there, so letter case matters here: the name of the change is another file, which is
+  // new to the index, or has left already and is no file at all.
+  const Listing twin = lists(platform::join_path(folder_path, child_name));
+  return {.stop = twin != Listing::Listed};
 }
 
 EntryId Index::add_child(VolumeId volume_id, EntryId parent, uint64_t key, std::string_view name,

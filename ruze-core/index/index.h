@@ -51,16 +51,37 @@ class Index : public Slab {
   EntryId upsert(VolumeId volume_id, uint64_t key, uint64_t parent_key, std::string_view name,
                  const EntryMeta& meta);
   void remove(VolumeId volume_id, uint64_t key);
-  // Whether the folder of a full path lists its last name in exactly that spelling.
-  using ListsName = std::function<bool(std::string_view path)>;
-  // Creates the missing folders on the way. True when the index now holds the path.
+  // What the disk says of the last name of a full path, asked where the index holds that name in
+  // other letter case alone.
+  enum class Listing {
+    Absent,   // its folder does not list it in exactly that spelling
+    Listed,   // it does
+    AnyCase,  // its folder ignores letter case, so every spelling names the same file
+    Unread,   // the caller has not read that folder yet: the change is left undone
+  };
+  using ListsName = std::function<Listing(std::string_view path)>;
+
+  // What went from the index with all that lay below it, as the index spelt it.
+  struct RemovedEntry {
+    std::string path;
+    bool is_dir = false;
+  };
+  struct PathUpsert {
+    bool held = false;  // the index now holds the path
+    // A folder that a file took the place of: the file is a new entry.
+    std::optional<RemovedEntry> replaced;
+
+    explicit operator bool() const { return held; }
+  };
+
+  // Creates the missing folders on the way.
   //
   // A name is a child of exactly that name, else one of it in other letter case, which is then
   // respelt. With `lists` the disk has the last word on such a child: while it is listed, it is
-  // another file where letter case matters, and where it does not, the name given is just another
-  // spelling of it.
-  bool upsert_path(std::string_view path, const EntryMeta& meta, const ListsName& lists = {});
-  void remove_path(std::string_view path, const ListsName& lists = {});
+  // another file where letter case matters, and a name of the change that is not listed beside it
+  // has left already, so nothing changes.
+  PathUpsert upsert_path(std::string_view path, const EntryMeta& meta, const ListsName& lists = {});
+  std::optional<RemovedEntry> remove_path(std::string_view path, const ListsName& lists = {});
 
   // Paths and lookups. These take any id.
 
@@ -126,12 +147,12 @@ class Index : public Slab {
   // The volume with the longest root that starts the path. Nothing when "." or ".." follows.
   std::optional<ResolvedPath> resolve_root(std::string_view path) const;
   struct ChildToChange {
-    EntryId id;
-    bool respell;  // it stands for the name as given, which is its new spelling
+    std::optional<EntryId> id;  // none: the name is new to the folder
+    bool stop = false;          // the change goes no further
   };
   // Readies the folder for more such lookups, since changes come in batches.
-  std::optional<ChildToChange> find_child_to_change(EntryId folder, std::string_view child_name,
-                                                    const ListsName& lists, bool removed);
+  ChildToChange find_child_to_change(EntryId folder, std::string_view child_name,
+                                     const ListsName& lists);
 
   std::vector<std::optional<Volume>> volumes_;  // by id; every volume has a live root entry
   ChildTables child_tables_;

@@ -279,28 +279,95 @@ TEST(Paths, OfNamesThatDifferInCaseAloneTakeTheExactSpellingFirstAndElseRespell)
   }
 }
 
+// The disk as a change asks it, where the index holds a name in other letter case alone.
+Index::ListsName disk_listing(const std::set<std::string>& listed, Index::Listing otherwise) {
+  return [&listed, otherwise](std::string_view path) {
+    if (otherwise != Index::Listing::Absent) return otherwise;
+    return listed.contains(std::string(path)) ? Index::Listing::Listed : Index::Listing::Absent;
+  };
+}
+
 TEST(Paths, ThatTheIndexHoldsInOtherCaseAloneAreChangedAsTheDiskListsThem) {
+  using enum Index::Listing;
   const std::string before = "C:\\Pod 0", inside = "C:\\Pod\\a 0";
   const struct {
     std::set<std::string> listed;
+    Index::Listing otherwise;
     std::string_view upserted, removed;
     Texts after;
   } cases[] = {
       // Where letter case matters: a new twin, a change inside one, one that left already.
-      {{"C:\\Pod", "C:\\pod"}, "C:\\pod", "", {before, inside, "C:\\pod 5"}},
-      {{"C:\\Pod", "C:\\pod"}, "C:\\pod\\a", "", {before, inside, "C:\\pod 0", "C:\\pod\\a 5"}},
-      {{"C:\\Pod"}, "", "C:\\pod", {before, inside}},
-      // Where it does not, or the disk says that Pod was respelt: one entry either way.
-      {{"C:\\Pod"}, "C:\\POD\\a", "", {before, "C:\\Pod\\a 5"}},
-      {{"C:\\pod"}, "C:\\pod", "", {"C:\\pod 5", "C:\\pod\\a 0"}},
-      {{}, "", "C:\\pod", {}},
+      {{"C:\\Pod", "C:\\pod"}, Absent, "C:\\pod", "", {before, inside, "C:\\pod 5"}},
+      {{"C:\\Pod", "C:\\pod"},
+       Absent,
+       "C:\\pod\\a",
+       "",
+       {before, inside, "C:\\pod 0", "C:\\pod\\a 5"}},
+      {{"C:\\Pod"}, Absent, "", "C:\\pod", {before, inside}},
+      // The same when the twin left before its change came: Pod's own child stays as it is.
+      {{"C:\\Pod", "C:\\Pod\\a"}, Absent, "", "C:\\pod\\a", {before, inside}},
+      {{"C:\\Pod", "C:\\Pod\\a"}, Absent, "C:\\pod\\a", "", {before, inside}},
+      {{"C:\\Pod"}, Absent, "C:\\pod", "", {before, inside}},
+      // The disk says that Pod was respelt, or left.
+      {{"C:\\pod"}, Absent, "C:\\pod", "", {"C:\\pod 5", "C:\\pod\\a 0"}},
+      {{}, Absent, "", "C:\\pod", {}},
+      // Where letter case does not matter, every spelling is the one entry.
+      {{}, AnyCase, "C:\\POD\\a", "", {before, "C:\\Pod\\a 5"}},
+      {{}, AnyCase, "", "C:\\pod\\A", {before}},
+      // Until the folder is read, nothing changes.
+      {{}, Unread, "C:\\pod\\a", "", {before, inside}},
+      {{}, Unread, "", "C:\\pod", {before, inside}},
   };
-  for (const auto& [listed, upserted, removed, after] : cases) {
-    Index index = drive_with({"Pod\\a"});
-    const auto lists = [&](std::string_view path) { return listed.contains(std::string(path)); };
-    if (!upserted.empty()) index.upsert_path(upserted, {.size = 5, .is_dir = true}, lists);
-    if (!removed.empty()) index.remove_path(removed, lists);
-    EXPECT_EQ(sized_paths(index), after) << upserted << removed;
+  // Also where the folder is large enough to find its children through a table.
+  for (const int others : {0, 200}) {
+    for (const auto& [listed, otherwise, upserted, removed, after] : cases) {
+      Index index = drive_with({"Pod\\a"});
+      for (int other = 0; other < others; ++other) {
+        index.upsert_path(fmt::format("C:\\{}", other), {});
+        index.upsert_path(fmt::format("C:\\Pod\\{}", other), {});
+      }
+      const Index::ListsName lists = disk_listing(listed, otherwise);
+      if (!upserted.empty()) {
+        const bool changes = after != Texts{before, inside};
+        EXPECT_EQ(bool(index.upsert_path(upserted, {.size = 5, .is_dir = true}, lists)), changes);
+      }
+      if (!removed.empty()) index.remove_path(removed, lists);
+      Texts twins = sized_paths(index);
+      std::erase_if(twins, [](const std::string& sized) {
+        const std::string_view name = std::string_view(sized).substr(sized.rfind('\\') + 1);
+        return std::isdigit(static_cast<unsigned char>(name.front()));  // one of the others
+      });
+      EXPECT_EQ(twins, after) << upserted << removed << others;
+    }
+  }
+}
+
+TEST(Paths, AFileInThePlaceOfAFolderTakesNothingOfWhatLayBelowIt) {
+  const std::set<std::string> respelt = {"C:\\pod"};
+  const struct {
+    std::string_view upserted;
+    EntryMeta meta;
+    std::set<std::string> listed;
+    Texts after;
+    std::optional<std::string> replaced;
+  } cases[] = {
+      {"C:\\pod", {.size = 5}, respelt, {"C:\\pod 5"}, "C:\\Pod"},
+      {"C:\\Pod", {.size = 5}, {}, {"C:\\Pod 5"}, "C:\\Pod"},
+      {"C:\\pod",
+       {.size = 5, .is_dir = true},
+       respelt,
+       {"C:\\pod 5", "C:\\pod\\a 0", "C:\\pod\\b 0"},
+       std::nullopt},
+      {"C:\\Pod\\a", {.size = 5}, {}, {"C:\\Pod 0", "C:\\Pod\\a 5", "C:\\Pod\\b 0"}, std::nullopt},
+  };
+  for (const auto& [upserted, meta, listed, after, replaced] : cases) {
+    Index index = drive_with({"Pod\\a", "Pod\\b"});
+    const Index::PathUpsert done =
+        index.upsert_path(upserted, meta, disk_listing(listed, Index::Listing::Absent));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(sized_paths(index), after) << upserted;
+    EXPECT_EQ(done.replaced ? std::optional(done.replaced->path) : std::nullopt, replaced);
+    EXPECT_EQ(index.live_entries(), after.size() + 1);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "ruze-core/tests/model.h"
 #include "ruze-core/util.h"
@@ -53,11 +54,18 @@ void Volume::remove(uint64_t key) {
 }
 
 void Volume::upsert_path(const std::vector<std::string>& components, const EntryMeta& meta) {
-  uint64_t current = ROOT_KEY;
+  uint64_t parent = ROOT_KEY, current = ROOT_KEY;
   for (const std::string& name : components) {
     const std::vector<uint64_t> known = children_named(current, name);
-    if (known.empty()) records[next_key] = {next_key, current, name, {.is_dir = true}};
-    current = known.empty() ? next_key++ : known.front();
+    parent = std::exchange(current, known.empty() ? next_key : known.front());
+    if (known.empty()) records[next_key++] = {current, parent, name, {.is_dir = true}};
+  }
+  const bool has_children = std::ranges::any_of(
+      records, [&](const auto& record) { return record.second.parent_key == current; });
+  if (!meta.is_dir && has_children && current != ROOT_KEY) {
+    remove(current);
+    current = next_key++;
+    records[current] = {current, parent};
   }
   records[current].name = components.back();
   records[current].meta = meta;

@@ -38,10 +38,10 @@ Result<> Application::add_tray(std::vector<MenuItem> menu, Tray::OnClick on_clic
   for (MenuItem& item : menu) {
     item.on_chosen = [this, handler = std::move(item.on_chosen)] { post(handler); };
   }
-  Tray::OnClick click_task = [this, on_click = std::move(on_click)](platform::Instant pressed) {
-    post([on_click, pressed] { on_click(pressed); });
+  Tray::OnClick click_task = [this, on_click = std::move(on_click)](bool window_was_in_front) {
+    post([on_click, window_was_in_front] { on_click(window_was_in_front); });
   };
-  tray_ = TRY(Tray::create(context_, std::move(menu), std::move(click_task)));
+  tray_ = TRY(Tray::create(context_, window_handle_, std::move(menu), std::move(click_task)));
   return {};
 }
 

@@ -9,7 +9,6 @@
 
 #include "ruze-base/result.h"
 #include "ruze-desktop/app_context.h"
-#include "ruze-platform/clock.h"
 
 namespace ruze::desktop {
 
@@ -43,9 +42,6 @@ class Window {
   virtual bool is_visible() const = 0;
   virtual bool is_minimized() const = 0;
   virtual bool is_focused() const = 0;
-  // Whether it was the foreground window as the user saw it when they pressed the tray icon: the
-  // press may have given the activation to the taskbar already.
-  virtual bool was_focused_at_tray_press(platform::Instant pressed) const = 0;
 
   virtual void send_to_page(const std::string& message) = 0;
   virtual WindowHandle handle() const = 0;

@@ -2,38 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ruze::desktop {
 namespace {
 
-using namespace std::chrono_literals;
-
-TEST(TrayPress, AWindowThatLostTheActivationToTheTaskbarAtThePressWasInFront) {
-  const platform::Instant pressed{100s};
+TEST(TrayPress, TheWindowWasInFrontWhenOnlyTheShellLayAboveIt) {
+  using enum OnScreen;
   const struct {
-    bool focused;
-    std::optional<ActivationLoss> loss;
+    std::vector<OnScreen> from_front;
     bool in_front;
   } cases[] = {
-      {true, std::nullopt, true},
-      {false, std::nullopt, false},
-      // Pressing the icon of the active window.
-      {false, ActivationLoss{pressed - 5ms, true}, true},
-      // The loss handled just after the press, as a busy thread may.
-      {false, ActivationLoss{pressed + 20ms, true}, true},
-      // Another window came first: the user saw that one in front.
-      {false, ActivationLoss{pressed - 5ms, false}, false},
-      // The taskbar long ago, and since then perhaps a program that its button brought forward.
-      {false, ActivationLoss{pressed - 400ms, true}, false},
-      {false, ActivationLoss{pressed - SAME_PRESS, true}, true},
-      {false, ActivationLoss{pressed - SAME_PRESS - 1ms, true}, false},
-      {false, ActivationLoss{pressed + SAME_PRESS + 1ms, true}, false},
+      {{Ours}, true},
+      // Pressed on the taskbar, or in the overflow above it.
+      {{Shell, Ours}, true},
+      {{Shell, Shell, Ours}, true},
+      // Another program's window was what the user saw.
+      {{Shell, Other, Ours}, false},
+      {{Other, Ours}, false},
+      {{Other}, false},
+      // Nothing but the shell on screen, or no foreground window at all.
+      {{Shell}, false},
+      {{}, false},
   };
-  for (const auto& [focused, loss, in_front] : cases) {
-    const auto apart =
-        loss ? std::chrono::duration_cast<std::chrono::milliseconds>(pressed - loss->when).count()
-             : 0;
-    EXPECT_EQ(was_in_front_at_press(focused, loss, pressed), in_front)
-        << focused << " " << (loss ? loss->to_taskbar : false) << " " << apart << " ms";
+  for (const auto& [from_front, in_front] : cases) {
+    std::string seen;
+    for (const OnScreen window : from_front) seen += "OSX"[static_cast<int>(window)];
+    EXPECT_EQ(was_in_front_at_press(from_front), in_front) << seen;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "ruze-base/channel.h"
 #include "ruze-fs/tests/watched_index.h"
 #include "ruze-fs/watch/pending.h"
+#include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
@@ -124,6 +125,36 @@ TEST(WatchBatch, NeverTakesAShortNameForAFileOfItsOwn) {
   EXPECT_EQ(listing(index), listing(walked(temp.path())));
 }
 
+// Listing a folder may take long, so it is not done while a change is applied under the index's
+// lock: the change waits, changing nothing, until the caller has the folder read. What counts is
+// the folder as it is then.
+TEST(WatchChange, ThatNeedsAFolderListedWaitsUntilTheCallerHasItRead) {
+  for (const bool pod_leaves : {false, true}) {
+    const TempDir temp;
+    temp.write(R"(Pod\a)");
+    const bool case_matters = !platform::exists(temp / "POD");
+    core::VolumeBuilder builder(temp.path(), core::VolumeKind::Walk);
+    builder.push(16, core::ROOT_KEY, "Pod", {.is_dir = true});
+    builder.push(17, 16, "a", {});
+    core::Index index;
+    index.commit_volume(std::move(builder));
+
+    FolderListings listings;
+    const FsChange removal{FsChange::Kind::Remove, temp / R"(pod\a)"};
+    EXPECT_FALSE(apply(index, removal, listings).removed);
+    EXPECT_TRUE(listings.has_noted());
+    EXPECT_TRUE(index.lookup_path(temp / R"(Pod\a)"));
+    if (pod_leaves) ok(platform::remove_tree(temp / "Pod"));
+
+    listings.read_noted();
+    EXPECT_FALSE(listings.has_noted());
+    const auto removed = apply(index, removal, listings).removed;
+    EXPECT_FALSE(listings.has_noted());
+    // Where the twin that changed is not the indexed one, that one stays while it is listed.
+    EXPECT_EQ(removed ? removed->path : "", pod_leaves || !case_matters ? temp / R"(Pod\a)" : "");
+  }
+}
+
 TEST(Watch, KeepsAnIndexEqualToTheFolder) {
   const TempDir temp, outside;
   for (const char* file : {"report", "grows", "goes", R"(Dir\old)", R"(Pod\a)", R"(pod\b)"}) {
@@ -177,7 +208,11 @@ class ScriptedWatch : public testing::Test {
   void run() {
     watch::watch_root(
         {temp.path()}, stop, [&](const auto& batch) { batches.send(describe(batch, temp)); },
-        [&] { ++signals; }, [&](std::string_view /*root*/) { return open(); }, clock);
+        [&] { ++signals; },
+        [&](const std::optional<std::string>& refusal) {
+          refusals.send(refusal.value_or("watched"));
+        },
+        [&](std::string_view /*root*/) { return open(); }, clock);
   }
 
   void start() {
@@ -198,6 +233,15 @@ class ScriptedWatch : public testing::Test {
   std::string warning(std::string_view text) const {
     return fmt::format("WARN [ruze_fs::watch::os] watch {}: {}", temp.path(), text);
   }
+  std::string watched_again() const {
+    return fmt::format("INFO [ruze_fs::watch::os] watch {}: watched again", temp.path());
+  }
+
+  Lines refusals_heard() {
+    Lines heard;
+    while (auto refusal = refusals.try_receive()) heard.push_back(*refusal);
+    return heard;
+  }
 
   const TempDir temp;
   const ruze::test::LogCapture log;
@@ -207,6 +251,7 @@ class ScriptedWatch : public testing::Test {
   std::atomic<int> attempts = 0, signals = 0;
   Channel<Result<Notifications>> answers;
   Channel<Lines> batches;
+  Channel<std::string> refusals;
   std::optional<platform::Thread> thread;
 };
 
@@ -227,25 +272,36 @@ TEST_F(ScriptedWatch, AMissingRootIsWarnedOfOnceAndTriedUntilItReturns) {
   root_is_there = true;
   EXPECT_THAT(next_batch(), ElementsAre("overflow"));
 
+  // Gone while watched, and back: told of, but no warning.
+  root_is_there = false;
   answers.send(fail("the watch broke"));
+  ASSERT_TRUE(time_passes_until([&] { return attempts >= 5; }));
+  root_is_there = true;
   EXPECT_THAT(next_batch(), ElementsAre("overflow"));
-  EXPECT_THAT(log.lines(), ElementsAre(warning("missing")));
+  EXPECT_THAT(log.lines(), ElementsAre(warning("missing"), watched_again(), watched_again()));
+  EXPECT_THAT(refusals_heard(), ElementsAre("missing", "watched", "missing", "watched"));
   EXPECT_EQ(signals, 1);
 }
 
-// As on a file system without change notification: one walk, and none more while it stays so.
-TEST_F(ScriptedWatch, ARefusedRequestIsWarnedOfEveryTimeAndLosesNothingUntilOneIsTaken) {
+// As on a file system without change notification: one walk, and none more while it stays so. The
+// user hears of it once, and again only when the reason changes.
+TEST_F(ScriptedWatch, ARefusedRequestIsWarnedOfWhenItBeginsOrChangesAndLosesNothing) {
   refuses_requests = true;
   start();
+  ASSERT_TRUE(time_passes_until([&] { return attempts >= 3; }));
+  root_is_there = false;
   ASSERT_TRUE(time_passes_until([&] { return attempts >= 5; }));
+  root_is_there = true;
+  ASSERT_TRUE(time_passes_until([&] { return attempts >= 7; }));
   EXPECT_FALSE(batches.try_receive());
-  EXPECT_THAT(log.lines(), testing::Each(warning("refused")));
-  EXPECT_GE(log.lines().size(), 4u);
+  EXPECT_THAT(log.lines(), ElementsAre(warning("refused"), warning("refused")));
+  EXPECT_THAT(refusals_heard(), ElementsAre("refused", "missing", "refused"));
 
   refuses_requests = false;
   EXPECT_THAT(next_batch(), ElementsAre("overflow"));
   answers.send(Notifications{{{Removed, "a"}}});
   EXPECT_THAT(next_batch(), ElementsAre("-a"));
+  EXPECT_THAT(refusals_heard(), ElementsAre("watched"));
   EXPECT_EQ(signals, 1);
 }
 
@@ -265,8 +321,9 @@ TEST(Watch, APanicOnEitherThreadEndsTheCallAndReleasesWhoeverWaits) {
   const auto panic = [](auto /*argument*/) -> std::unexpected<Error> {
     throw std::range_error("");
   };
-  EXPECT_THROW(
-      watch::watch_root({"root"}, StopFlag(), panic, [&] { ++signals; }, panic), std::range_error);
+  EXPECT_THROW(watch::watch_root(
+                   {"root"}, StopFlag(), panic, [&] { ++signals; }, {}, panic),
+               std::range_error);
   EXPECT_EQ(signals, 1);
 
   const TempDir temp;

@@ -2,6 +2,7 @@
 // that the system's small buffer is emptied however long the watcher takes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ruze-base/channel.h"
@@ -14,10 +15,13 @@ namespace ruze::fs::watch {
 struct WatchEvent {
   platform::Notifications notifications;  // with full paths
   bool started = false;  // the first attempt to watch the root has succeeded or failed
+  // Only when it changed: why the root is not watched, or none now that it is again.
+  std::optional<std::optional<std::string>> refusal;
 };
 
 // Ends only when `stop` is set. A root that cannot be watched is tried again and again, and what
-// happened meanwhile counts as lost.
+// happened meanwhile counts as lost. A refusal is warned of when it begins and when its reason
+// changes, not at every attempt; a root that went away while watched, only in the news.
 void os_watch_thread(const std::string& root, Channel<WatchEvent>& events, const StopFlag& stop,
                      const platform::WatchOpener& open, const platform::Clock& clock);
 

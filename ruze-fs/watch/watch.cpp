@@ -35,7 +35,8 @@ class StartSignal {
 };
 
 void hand_over_batches(Channel<WatchEvent>& events, StartSignal& start, const StopFlag& stop,
-                       const Sink& sink, const platform::Clock& clock) {
+                       const Sink& sink, const RefusalNotice& on_refusal,
+                       const platform::Clock& clock) {
   PendingSet pending;
   platform::Instant span_start;
   while (!stop.requested() && !events.finished()) {
@@ -43,6 +44,7 @@ void hand_over_batches(Channel<WatchEvent>& events, StartSignal& start, const St
       if (pending.empty()) span_start = clock.now();
       pending.fold(std::move(event->notifications));
       if (event->started) start.root_started();
+      if (event->refusal && on_refusal) on_refusal(*event->refusal);
     }
     if (pending.empty() || clock.now() - span_start < SPAN) continue;
     std::vector<FsChange> batch = pending.take_batch(stop);
@@ -53,8 +55,8 @@ void hand_over_batches(Channel<WatchEvent>& events, StartSignal& start, const St
 }  // namespace
 
 void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, const Sink& sink,
-                const std::function<void()>& on_watching, const platform::WatchOpener& open,
-                const platform::Clock& clock) {
+                const std::function<void()>& on_watching, const RefusalNotice& on_refusal,
+                const platform::WatchOpener& open, const platform::Clock& clock) {
   StartSignal start(roots.size(), on_watching);
   Channel<WatchEvent> events;
   // The threads have a flag of their own, since they must also end when any one thread panics.
@@ -67,7 +69,7 @@ void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, con
   for (const std::string& root : roots) {
     notifiers.emplace_back([&] { os_watch_thread(root, events, ending, open, clock); }, hang_up);
   }
-  hand_over_batches(events, start, stop, sink, clock);
+  hand_over_batches(events, start, stop, sink, on_refusal, clock);
   for (HelperThread& notifier : notifiers) notifier.join();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ namespace ruze::fs::watch {
 // a folder that appeared, is removed and then upserted with all that lies below it.
 using Sink = std::function<void(std::vector<FsChange> batch)>;
 
+// Hears, in order with the batches, why a root is not watched, or none when it is again.
+using RefusalNotice = std::function<void(const std::optional<std::string>& refusal)>;
+
 // Needs at least one root, and returns when `stop` is set. `on_watching` is called once: as soon as
 // every root is either watched or has failed to be (it is then tried every 2 s), or else when the
 // call ends, in whatever way. Throws when a notification thread cannot be started or panics.
 void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, const Sink& sink,
-                const std::function<void()>& on_watching,
+                const std::function<void()>& on_watching, const RefusalNotice& on_refusal = {},
                 const platform::WatchOpener& open = platform::open_change_watch,
                 const platform::Clock& clock = platform::real_clock());
 

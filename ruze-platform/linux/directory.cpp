@@ -1,8 +1,15 @@
 #include "ruze-platform/directory.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 
 #include <array>
+
+#include "ruze-platform/linux/descriptor.h"
 
 #include "ruze-platform/linux/drive_map.h"
 #include "ruze-platform/linux/file_status.h"
@@ -49,6 +56,18 @@ Result<> Folder::list(const std::function<bool(DirEntry&&)>& visit) const {
     if (!visit(std::move(entry))) break;
   }
   return {};
+}
+
+Result<bool> Folder::ignores_case() const {
+  const Descriptor folder(open(native_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return fail(last_os_error());
+  int flags = 0;
+  if (ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0) {
+    return true;
+  }
+  struct statfs system{};
+  return fstatfs(folder.get(), &system) == 0 &&
+         (system.f_type == MSDOS_SUPER_MAGIC || system.f_type == EXFAT_SUPER_MAGIC);
 }
 
 Result<DirEntry> examine(std::string_view path) {

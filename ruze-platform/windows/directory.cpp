@@ -9,6 +9,9 @@
 namespace ruze::platform {
 namespace {
 
+// FILE_CS_FLAG_CASE_SENSITIVE_DIR, which the headers lack.
+constexpr ULONG CASE_SENSITIVE_DIR = 0x1;
+
 struct CloseSearch {
   void operator()(HANDLE search) const { FindClose(search); }
 };
@@ -106,6 +109,20 @@ Result<> Folder::list(const std::function<bool(DirEntry&&)>& visit) const {
     if (!visit(std::move(entry))) break;
   } while (FindNextFileW(search->get(), &found));
   return {};
+}
+
+Result<bool> Folder::ignores_case() const {
+  std::wstring path = unpack(native_);
+  if (path.size() >= MAX_PLAIN_PATH) path = extended_path(path);
+  const Handle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) return fail(last_os_error());
+  FILE_CASE_SENSITIVE_INFO answer{};
+  // Refused by systems before 1803 and by file systems without the flag, which have no folders
+  // that tell letter case apart.
+  const bool asked =
+      GetFileInformationByHandleEx(folder.get(), FileCaseSensitiveInfo, &answer, sizeof answer);
+  return !asked || (answer.Flags & CASE_SENSITIVE_DIR) == 0;
 }
 
 Result<DirEntry> examine(std::string_view path) {

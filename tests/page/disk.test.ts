@@ -86,9 +86,21 @@ test("outlines of the hovered and the selected node leave the map as it was", as
   await page.keyboard.press("Control+2");
   await page.locator("#du-tree .tnode", { hasText: "Darbai" }).waitFor();
   const map = (await page.locator("#du-canvas").boundingBox())!;
+  const over = { x: map.x + map.width / 4, y: map.y + map.height / 2 };
+  // The map is laid out once its canvas has a size, which may be a frame or two after its data:
+  // the pointer answers only then, so point at it until it does.
+  let nudge = 0;
+  await expect
+    .poll(async () => {
+      await page.mouse.move(over.x, over.y + (nudge ^= 1));
+      return page.locator("#du-tip").isVisible();
+    })
+    .toBe(true);
+  await page.mouse.move(map.x - 10, map.y + 10);
+  await page.locator("#du-tip").waitFor({ state: "hidden" });
   const plain = await painted();
 
-  await page.mouse.move(map.x + map.width / 4, map.y + map.height / 2);
+  await page.mouse.move(over.x, over.y);
   await page.locator("#du-tip:not([hidden])").waitFor();
   const hovered = await painted();
   expect(hovered).not.toBe(plain);
@@ -96,7 +108,7 @@ test("outlines of the hovered and the selected node leave the map as it was", as
   expect(await painted()).toBe(plain);
 
   // A map drawn anew under an outline takes the outline again, and loses it the same way.
-  await page.mouse.move(map.x + map.width / 4, map.y + map.height / 2);
+  await page.mouse.move(over.x, over.y);
   await page.setViewportSize({ width: 1300, height: 800 });
   await painted();
   await page.setViewportSize({ width: 1280, height: 800 });

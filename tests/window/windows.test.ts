@@ -3,6 +3,7 @@
 
 import * as fs from "node:fs";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { expect } from "vitest";
 import { binFolder, onWindows } from "../support/build";
 import { Display } from "../support/display";
@@ -73,6 +74,11 @@ test.runIf(onWindows)("the program stands alone, without a console, with its res
   const header = image.readUInt32LE(0x3c);
   const GUI_SUBSYSTEM = 2;
   expect(image.readUInt16LE(header + 24 + 68)).toBe(GUI_SUBSYSTEM);
+  // Aware of Terminal Server: on a remote desktop host, the system's own Windows folder.
+  const TERMINAL_SERVER_AWARE = 0x8000;
+  expect(image.readUInt16LE(header + 24 + 70) & TERMINAL_SERVER_AWARE).toBe(TERMINAL_SERVER_AWARE);
+  expect(image.includes("GetSystemWindowsDirectoryW")).toBe(true);
+  expect(image.includes("GetWindowsDirectoryW")).toBe(false);
   for (const library of ["libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"]) {
     expect(image.includes(library)).toBe(false);
   }
@@ -129,14 +135,18 @@ test.runIf(onWindows)(
     );
     // A message from another origin is never answered.
     expect(lines.filter((line) => line.includes('"id":2'))).toEqual([]);
-    // The window fills itself with the page whenever its size changes; the tray icon hides it,
-    // although pressing the icon has made the taskbar the foreground window, and shows it again.
-    // Its menu opens in front and is followed by a message, and ends the program, which closes
-    // the page last.
+    // The window fills itself with the page whenever its size changes. The tray icon hides the
+    // window that the user sees in front, although pressing the icon has made the taskbar or the
+    // overflow the foreground window, and long before the press for the overflow; it brings back
+    // one that is hidden or covered, and Enter on the icon does what a click does. Its menu opens
+    // in front, at the icon, is followed by a message, and gives the keyboard back to the
+    // notification area after Escape. It ends the program, which closes the page last.
     expect(linesAfter(lines, "resizing the window")[0]).toMatch(/^bounds \d+x\d+$/);
     const windowSteps = linesAfter(lines, "resizing the window")
       .filter((line) =>
-        /^(visible|clicking|the taskbar|opening|the tray|closing|choosing|closed)/.test(line),
+        /^(visible|clicking|pressing|the |another|opening|closing|choosing|closed|tray icon focus)/.test(
+          line,
+        ),
       )
       .filter((line, i, all) => line !== all[i - 1]);
     expect(windowSteps).toEqual([
@@ -147,19 +157,59 @@ test.runIf(onWindows)(
       "clicking the tray icon",
       "the taskbar in front",
       "visible on",
+      "opening the overflow",
+      "the overflow in front",
+      "clicking the tray icon in the overflow",
+      "visible off",
+      "pressing Enter on the tray icon",
+      "the overflow in front",
+      "visible on",
+      "another window in front",
+      "opening the overflow",
+      "the overflow in front",
+      "clicking the tray icon in the overflow",
+      "the window in front",
       "opening the tray menu",
       "the tray's menu opens in front",
+      "the tray's menu opens at the icon",
+      "pressing Escape in the tray menu",
+      "tray icon focus back to the notification area",
       "the tray hears again after its menu",
       "closing the window",
       "visible off",
       "choosing Quit in the tray menu",
       "closed",
     ]);
+    expect(lines.filter((line) => line.startsWith("tray icon add"))).toEqual(["tray icon add"]);
+    expect(lines).toContain("tray icon version 4");
 
     const log = machine.log();
     expect(log).toContain("hotkey Ctrl+Alt+Space registered");
     expect(log).not.toContain("tray icon unavailable");
     expect(log).toContain("shutting down");
+  },
+);
+
+test.runIf(onWindows)(
+  "a tray icon that the notification area refuses is added when the taskbar comes, or a moment later",
+  async ({ machine }) => {
+    installWithLoader(machine, { "refuse-tray-icon": "", "quit-from-tray": "" });
+    machine.writeSettings({ minimize_to_tray: true });
+    const program = await machine.spawn(PROGRAM);
+    expect((await program.exited).code).toBe(0);
+    const lines = transcript(machine);
+    // Refused at first and when the taskbar was made again; the timer's try, in the end.
+    expect(lines.filter((line) => line.startsWith("tray icon add"))).toEqual([
+      "tray icon add refused",
+      "tray icon add refused",
+      "tray icon add",
+    ]);
+    expect(linesAfter(lines, "tray icon add")).toContain("tray icon version 4");
+    expect(linesAfter(lines, "tray icon add")).toContain("choosing Quit in the tray menu");
+    const log = machine.log();
+    expect(log.match(/WARN .*tray icon not added yet/g)).toHaveLength(1);
+    expect(log).toContain("tray icon added");
+    expect(log).not.toContain("tray icon unavailable");
   },
 );
 
@@ -207,6 +257,35 @@ test.runIf(onWindows)(
     } finally {
       await machine.killPrograms();
       await display.dispose();
+    }
+  },
+);
+
+test.runIf(onWindows)(
+  "a second start while the first is still starting waits for its window, and brings it forward",
+  async ({ machine }) => {
+    try {
+      installWithLoader(machine, { "wait-environment": "" });
+      machine.writeSettings({ minimize_to_tray: true });
+      const first = await machine.spawn(PROGRAM);
+      await until("the first waiting for the runtime", () =>
+        transcript(machine).some((line) => line.startsWith("environment")),
+      );
+      const second = await machine.spawn(PROGRAM);
+      // Finding no window, it would end within a second or two; nothing else tells that it waits.
+      await sleep(5000);
+      expect(second.running).toBe(true);
+
+      machine.write("C:\\program\\environment-go", "");
+      expect((await second.exited).code).toBe(0);
+      await until(
+        () => `the window in front again: ${transcript(machine).join(" | ")}`,
+        () =>
+          linesAfter(transcript(machine), "the taskbar in front").includes("the window in front"),
+      );
+      expect(first.running).toBe(true);
+    } finally {
+      await machine.killPrograms();
     }
   },
 );
@@ -287,23 +366,60 @@ test.runIf(onWindows).concurrent.for([
   },
 );
 
-test.runIf(onWindows)("a page whose process ends is loaded again", async ({ machine }) => {
+test.runIf(onWindows).concurrent.for([
+  { what: "whose process ends", plan: "fail-render", report: "render process failed", times: 1 },
+  { what: "that hangs", plan: "hang-render", report: "render process unresponsive", times: 3 },
+])("a page $what is loaded again", async (case_, { machine }) => {
   const display = await Display.start();
   try {
-    const program = await startWithRuntime(machine, display, { "fail-render": "" });
+    const program = await startWithRuntime(machine, display, { [case_.plan]: "" });
     expect((await program.exited).code).toBe(0);
-    const afterFailure = linesAfter(transcript(machine), "render process failed");
-    expect(afterFailure).toEqual(
-      expect.arrayContaining([`navigate ${ORIGIN}/index.html`, 'posted {"id":1,"result":"0.2.0"}']),
+    const lines = transcript(machine);
+    // A hung page is given a few reports to answer again.
+    const reload = lines.indexOf(`navigate ${ORIGIN}/index.html`, lines.indexOf(case_.report));
+    expect(lines.slice(0, reload).filter((line) => line === case_.report)).toHaveLength(
+      case_.times,
     );
+    const afterFailure = lines.slice(reload);
+    expect(afterFailure).toContain('posted {"id":1,"result":"0.2.0"}');
     // The same webview.
     expect(afterFailure.filter((line) => /^(environment|closed)/.test(line))).toEqual(["closed"]);
-    expect(machine.log()).toContain("the page's process has ended; loading the page again");
+    expect(machine.log()).toMatch(/WARN .*(has ended|does not answer); loading the page again/);
   } finally {
     await machine.killPrograms();
     await display.dispose();
   }
 });
+
+test.runIf(onWindows)(
+  "a page that ends at every load is given up as a browser process would be",
+  async ({ machine }) => {
+    const display = await Display.start();
+    try {
+      const program = await startWithRuntime(machine, display, { "fail-render": "always" });
+      await until("the log line", () => UI_FAILED.test(machine.log()));
+      expect(machine.log()).toContain(
+        "cannot start the user interface: the Microsoft Edge WebView2 Runtime has stopped again",
+      );
+      expect((await dismissMessageBox(display, program)).code).toBe(1);
+      const lines = transcript(machine);
+      // Three times each webview: twice loaded again, then the webview is made again, once.
+      const environments = lines.flatMap((line, i) => (line.startsWith("environment") ? [i] : []));
+      expect(environments).toHaveLength(2);
+      const failures = (from: number, to?: number) =>
+        lines.slice(from, to).filter((line) => line === "render process failed").length;
+      expect([failures(environments[0]!, environments[1]), failures(environments[1]!)]).toEqual([
+        3, 3,
+      ]);
+      expect(machine.log()).toContain(
+        "the page's process has ended, again and again; making the webview again",
+      );
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);
 
 test.runIf(onWindows).concurrent.for([
   { when: "once", plan: "", code: 0, error: null },

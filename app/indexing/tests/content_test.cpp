@@ -1,5 +1,7 @@
 #include "app/indexing/change_batch.h"
 #include "app/indexing/tests/fixture.h"
+#include "ruze-base/unicode.h"
+#include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
 
 namespace ruze::app {
@@ -90,8 +92,45 @@ TEST(ContentChanges, FromTheWatcher) {
   };
   for (const auto& [change, expected] : cases) {
     core::Index index = small_drive();
-    EXPECT_EQ(summary(apply_change_batch(index, {&change, 1}, CONFIG)), expected) << change.path;
+    fs::FolderListings listings;
+    const AppliedBatch applied = apply_change_batch(index, {&change, 1}, CONFIG, listings);
+    EXPECT_EQ(summary(applied.content), expected) << change.path;
+    EXPECT_EQ(applied.count, 1u);
     EXPECT_EQ(index.lookup_path(change.path).has_value(), change.kind == Upsert);
+  }
+}
+
+// What the watcher says of a twin in other letter case is noted for that twin alone: the index
+// may hold the other one, a file or a folder with documents of its own.
+TEST(ContentChanges, FromTheWatcherNameWhatTheIndexRemoved) {
+  using enum fs::FsChange::Kind;
+  const test::TempDir dir;
+  dir.write(R"(Docs\Pod.txt)");
+  dir.write(R"(Docs\Sub\a.txt)");
+  dir.write(R"(Docs\pod.txt)");
+  const bool twins = test::ok(platform::list_dir(dir / "Docs")).size() == 3;
+  test::ok(platform::remove_tree(dir / R"(Docs\pod.txt)"));
+  const ContentConfig config{.roots = {to_lower(dir / "docs\\")}, .extensions = {"txt"}};
+  const struct {
+    fs::FsChange change;
+    std::string on_twins, on_one;  // where the folder tells letter case apart, and where not
+  } cases[] = {
+      {{Remove, dir / R"(Docs\pod.txt)"}, "", "-Pod.txt"},
+      {{Remove, dir / R"(Docs\sub)"}, "", "sync"},
+      {{Remove, dir / R"(Docs\Pod.txt)"}, "-Pod.txt", "-Pod.txt"},
+  };
+  for (const auto& [change, on_twins, on_one] : cases) {
+    core::VolumeBuilder builder(dir.path(), core::VolumeKind::Walk);
+    builder.push(16, core::ROOT_KEY, "Docs", FOLDER);
+    builder.push(17, 16, "Pod.txt", {});
+    builder.push(18, 16, "Sub", FOLDER);
+    builder.push(19, 18, "a.txt", {});
+    core::Index index;
+    index.commit_volume(std::move(builder));
+    fs::FolderListings listings(true);
+    const std::string noted =
+        summary(apply_change_batch(index, {&change, 1}, config, listings).content);
+    EXPECT_EQ(replace_all(noted, dir / R"(Docs\)", ""), twins ? on_twins : on_one) << change.path;
   }
 }
 

@@ -89,6 +89,42 @@ TEST_F(Walking, ADriveToBeRemovedIsLetGoAndCaughtUpWithWhenItStays) {
   }));
 }
 
+// As on a file system that sends no notifications, until it does.
+class RefusingWatch : public platform::ChangeWatch {
+ public:
+  explicit RefusingWatch(std::shared_ptr<const std::atomic<bool>> refusing)
+      : refusing_(std::move(refusing)) {}
+  Result<> request(const StopFlag& /*stop*/) override {
+    if (*refusing_) return fail("no notifications here");
+    return {};
+  }
+  Result<platform::Notifications> wait(std::chrono::milliseconds timeout) override {
+    platform::real_clock().sleep_for(timeout);
+    return platform::Notifications();
+  }
+
+ private:
+  std::shared_ptr<const std::atomic<bool>> refusing_;
+};
+
+TEST_F(Walking, ARootWhoseChangeRequestsAreRefusedIsShownAsNotWatchedUntilOneIsTaken) {
+  dir.write(R"(disk\file)");
+  // The watcher's thread outlives the test's body.
+  const auto refusing = std::make_shared<std::atomic<bool>>(true);
+  watch = std::make_shared<RootWatch>(
+      job_for(root),
+      [refusing](std::string_view) -> Result<std::unique_ptr<platform::ChangeWatch>> {
+        return std::make_unique<RefusingWatch>(refusing);
+      });
+  start_watching();
+  ASSERT_TRUE(reaches(VolumeState::Ready));
+  EXPECT_EQ(volume().error, "not watched: no notifications here");
+  *refusing = false;
+  ASSERT_TRUE(reaches(VolumeState::Watching));
+  EXPECT_EQ(volume().error, std::nullopt);
+  EXPECT_EQ(times_logged("no notifications here"), 1);
+}
+
 TEST_F(Walking, AVolumeThatAJournalMayGoOnWithIsNotTouchedUntilItIsReplaced) {
   dir.write(R"(disk\file)");
   test::ok(commit_scan(*IndexChange(*state), {root, core::VolumeKind::Ntfs}, "[7,40]"));

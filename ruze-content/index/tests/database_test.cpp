@@ -17,7 +17,7 @@ class ContentDatabase : public testing::Test, public TestDatabase {};
 
 TEST_F(ContentDatabase, KeepsItsDocumentsInTheStoredFormat) {
   apply({Upsert{R"(C:\Ąžuolas\ΟΔΟΣ 1.txt)", " first \n\t words ", -5, UINT64_MAX},
-         Upsert{R"(C:\Empty.txt)", "", 7, 0}});
+         Upsert{R"(C:\Ąžuolas\Empty.txt)", "", 7, 0}});
   index.reset();
   EXPECT_FALSE(dir.has(R"(data\content.db-wal)"));
   open();
@@ -25,14 +25,14 @@ TEST_F(ContentDatabase, KeepsItsDocumentsInTheStoredFormat) {
   EXPECT_EQ(rows("SELECT concat_ws('|', id, path, display_path, mtime, size, head) FROM files"),
             (Texts{R"(1|c:\ąžuolas\οδος 1.txt|C:\Ąžuolas\ΟΔΟΣ 1.txt|-5|9223372036854775807|)"
                    "first words",
-                   R"(2|c:\empty.txt|C:\Empty.txt|7|0|)"}));
+                   R"(2|c:\ąžuolas\empty.txt|C:\Ąžuolas\Empty.txt|7|0|)"}));
   EXPECT_EQ(rows("PRAGMA journal_mode"), Texts{"wal"});
   EXPECT_EQ(found("words"), Texts{R"(c:\ąžuolas\οδος 1.txt)"});
   expect_sound();
 
   execute("UPDATE files SET size = -1 WHERE id = 2");
-  EXPECT_EQ(ok(load_files(*index)),
-            (FileMap{{R"(c:\ąžuolas\οδος 1.txt)", {-5, INT64_MAX}}, {R"(c:\empty.txt)", {7, 0}}}));
+  EXPECT_EQ(ok(load_files(*index)), (FileMap{{R"(c:\ąžuolas\οδος 1.txt)", {-5, INT64_MAX}},
+                                             {R"(c:\ąžuolas\empty.txt)", {7, 0}}}));
 }
 
 TEST_F(ContentDatabase, AppliesTheOperationsOfABatchInOrder) {

@@ -33,4 +33,14 @@ inline Ref<GdkPixbuf> load_image(std::string_view bytes) {
   return Ref<GdkPixbuf>(gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr));
 }
 
+// Whether the window has the keyboard, or the window manager says it is the active one: while the
+// hotkey is down its grab has the keyboard, and only the window manager still knows.
+inline bool is_active(GtkWindow* window) {
+  if (gtk_window_is_active(window)) return true;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  const Ref<GdkWindow> active(gdk_screen_get_active_window(gtk_window_get_screen(window)));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return active && active.get() == gtk_widget_get_window(GTK_WIDGET(window));
+}
+
 }  // namespace ruze::desktop

@@ -18,10 +18,17 @@ namespace {
 
 platform::Descriptor instance_pipe;
 std::function<void()> activate;
+// A request that came before the window could hear of it, which it is told of once it can.
+bool activation_pending = false;
 
 gboolean take_requests(int pipe, GIOCondition, void*) {
   char requests[64];
-  if (read(pipe, requests, sizeof requests) > 0 && activate) activate();
+  if (read(pipe, requests, sizeof requests) <= 0) return G_SOURCE_CONTINUE;
+  if (activate) {
+    activate();
+  } else {
+    activation_pending = true;
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -51,6 +58,12 @@ void activate_running_instance(std::string_view /*package_name*/,
   std::ignore = write(instance_pipe.get(), "!", 1);
 }
 
-void on_activation_request(std::function<void()> handler) { activate = std::move(handler); }
+// The window is brought forward from the pipe once it has been made: a request waits there.
+void announce_instance_ready() {}
+
+void on_activation_request(std::function<void()> handler) {
+  activate = std::move(handler);
+  if (activate && std::exchange(activation_pending, false)) activate();
+}
 
 }  // namespace ruze::desktop

@@ -10,8 +10,10 @@ namespace {
 
 class StatusIcon : public Tray {
  public:
-  StatusIcon(const AppContext& context, std::vector<MenuItem> items, OnClick on_click)
-      : items_(std::move(items)),
+  StatusIcon(const AppContext& context, WindowHandle window, std::vector<MenuItem> items,
+             OnClick on_click)
+      : window_(GTK_WINDOW(window)),
+        items_(std::move(items)),
         on_click_(std::move(on_click)),
         menu_(gtk_menu_new()),
         icon_(gtk_status_icon_new_from_pixbuf(load_image(context.icon_png).get())) {
@@ -19,8 +21,8 @@ class StatusIcon : public Tray {
     gtk_status_icon_set_tooltip_text(icon_.get(), std::string(context.title).c_str());
     connect(icon_.get(), "button-release-event", this,
             [](GtkStatusIcon*, GdkEventButton* event, StatusIcon* self) -> gboolean {
-              if (event->button == GDK_BUTTON_PRIMARY)
-                self->on_click_(std::chrono::steady_clock::now());
+              // Pressing an icon in an X11 notification area leaves the activation where it was.
+              if (event->button == GDK_BUTTON_PRIMARY) self->on_click_(is_active(self->window_));
               return GDK_EVENT_PROPAGATE;
             });
     connect(icon_.get(), "popup-menu", menu_.get(),
@@ -38,6 +40,7 @@ class StatusIcon : public Tray {
     gtk_widget_show(entry);
   }
 
+  GtkWindow* const window_;
   std::vector<MenuItem> items_;
   const OnClick on_click_;
   OwnedWidget menu_;
@@ -46,9 +49,9 @@ class StatusIcon : public Tray {
 
 }  // namespace
 
-Result<std::unique_ptr<Tray>> Tray::create(const AppContext& context, std::vector<MenuItem> menu,
-                                           OnClick on_click) {
-  return std::make_unique<StatusIcon>(context, std::move(menu), std::move(on_click));
+Result<std::unique_ptr<Tray>> Tray::create(const AppContext& context, WindowHandle window,
+                                           std::vector<MenuItem> menu, OnClick on_click) {
+  return std::make_unique<StatusIcon>(context, window, std::move(menu), std::move(on_click));
 }
 
 }  // namespace ruze::desktop

@@ -69,19 +69,7 @@ class GtkMainWindow : public Window {
     return (gdk_window_get_state(surface()) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   }
 
-  bool is_focused() const override {
-    if (gtk_window_is_active(window())) return true;
-    // While the hotkey is down its grab has the keyboard, and only the window manager still knows.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    const Ref<GdkWindow> active(gdk_screen_get_active_window(gtk_window_get_screen(window())));
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return active.get() == surface();
-  }
-
-  // Pressing an icon in an X11 notification area leaves the activation where it was.
-  bool was_focused_at_tray_press(platform::Instant /*pressed*/) const override {
-    return is_focused();
-  }
+  bool is_focused() const override { return is_active(window()); }
 
   void send_to_page(const std::string& message) override { webview_.send_to_page(message); }
   WindowHandle handle() const override { return window(); }

@@ -63,8 +63,9 @@ class WindowsShell : public Shell {
   void start_file_manager(std::string_view item) override {
     // NTFS allows a quote in a name, and with one the rest of the name would be read as options.
     if (item.contains('"')) return;
-    // A bare name is looked for in the program's own folder and the working folder first.
-    const auto windows = platform::read_wide_text(GetWindowsDirectoryW);
+    // A bare name is looked for in the program's own folder and the working folder first. On a
+    // remote desktop host GetWindowsDirectoryW may give a folder of the user's own.
+    const auto windows = platform::read_wide_text(GetSystemWindowsDirectoryW);
     if (!windows) return;
     const std::string explorer = platform::join_path(platform::from_wide(*windows), "explorer.exe");
     (void)execute("open", explorer, fmt::format("/select,\"{}\"", item));

@@ -129,8 +129,8 @@ Result<> Webview::start_again(HWND parent) {
   if (std::exchange(started_again_, true)) {
     return fail("the {} has stopped again. Start this program again.", RUNTIME);
   }
-  LOG.warn("the browser process of WebView2 has ended; starting it again");
   close();
+  recovery_.on_started_again();
   Result<> started = start_runtime(std::string(profile_folder_));
   if (started) started = open(parent);
   return with_context(started, "the {} has stopped, and starting it again failed", RUNTIME);
@@ -161,7 +161,9 @@ Result<> Webview::confine_to_site() {
 
 Result<> Webview::install_bridge() {
   TRY(check(view_->on_message([this](webview2::View*, webview2::MessageEvent* event) {
-    if (site_.owns(event->source())) on_message_(event->text());
+    if (!site_.owns(event->source())) return;
+    recovery_.on_page_alive();
+    on_message_(event->text());
   })));
   const std::wstring script = to_wide(bridge::script(site_.origin()));
   return complete<webview2::View::ScriptAdded>(
@@ -172,18 +174,37 @@ Result<> Webview::install_bridge() {
 Result<> Webview::recover_from_failures() {
   return check(
       view_->on_process_failed([this](webview2::View*, webview2::ProcessFailedEvent* event) {
+        const auto now = std::chrono::steady_clock::now();
         switch (event->kind()) {
           case webview2::ProcessFailedEvent::RENDER_EXITED:
-            LOG.warn("the page's process has ended; loading the page again");
-            (void)view_->navigate(to_wide(site_.start_address()).c_str());
+            recover(recovery_.on_render_exit(now), "the page's process has ended");
+            break;
+          case webview2::ProcessFailedEvent::RENDER_UNRESPONSIVE:
+            recover(recovery_.on_unresponsive(now), "the page does not answer");
             break;
           case webview2::ProcessFailedEvent::BROWSER_EXITED:
+            LOG.warn("the browser process of WebView2 has ended; starting it again");
             on_browser_exit_();
             break;
           default:  // helpers that the runtime starts again itself, or the page's frames
             break;
         }
       }));
+}
+
+void Webview::recover(PageRecovery::Action action, std::string_view what) {
+  switch (action) {
+    case PageRecovery::Action::Wait:
+      break;
+    case PageRecovery::Action::Reload:
+      LOG.warn("{}; loading the page again", what);
+      (void)view_->navigate(to_wide(site_.start_address()).c_str());
+      break;
+    case PageRecovery::Action::StartAgain:
+      LOG.warn("{}, again and again; making the webview again", what);
+      on_browser_exit_();
+      break;
+  }
 }
 
 void Webview::serve(webview2::ResourceEvent& event) const {

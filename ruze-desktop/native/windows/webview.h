@@ -1,6 +1,7 @@
 // The WebView2 control that shows the packaged page. Main thread only. WebView2 starts in the
 // background, so the calls that start something keep window messages moving until it has, or
-// until a time limit has passed. A page whose process ends is loaded again.
+// until a time limit has passed. A page whose process ends, or that hangs, is loaded again, as
+// `PageRecovery` decides.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "ruze-base/result.h"
 #include "ruze-desktop/native/windows/webview2_api.h"
+#include "ruze-desktop/page_recovery.h"
 #include "ruze-desktop/site.h"
 
 namespace ruze::desktop {
@@ -17,7 +19,8 @@ namespace ruze::desktop {
 class Webview {
  public:
   // `on_browser_exit` is told when the runtime's browser process has ended, which closes the
-  // webview: call `start_again`, though not from inside the runtime's event.
+  // webview, or when the page fails too often: call `start_again`, though not from inside the
+  // runtime's event.
   Webview(const AppContext& context, std::function<void(std::string_view)> on_message,
           std::function<void()> on_browser_exit);
   Webview(const Webview&) = delete;
@@ -42,6 +45,7 @@ class Webview {
   Result<> confine_to_site();
   Result<> install_bridge();
   Result<> recover_from_failures();
+  void recover(PageRecovery::Action action, std::string_view what);
   void serve(webview2::ResourceEvent& event) const;
   void close();
 
@@ -52,6 +56,7 @@ class Webview {
   // Until when the runtime may take to start.
   std::chrono::steady_clock::time_point deadline_;
   bool started_again_ = false;
+  PageRecovery recovery_;
   ComRef<webview2::Environment> environment_;
   ComRef<webview2::Controller> controller_;
   ComRef<webview2::View> view_;

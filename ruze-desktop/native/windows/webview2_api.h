@@ -1,6 +1,60 @@
 // The few parts of WebView2's COM interface that we call, declared here so that the build needs no
 // SDK. A method is known by its slot in the object's virtual table, of which 0 to 2 are IUnknown's.
 // Main thread only.
+//
+// Every slot, interface id and value here was read from WebView2.h of the WebView2 SDK 1.0.2903.40;
+// later SDKs only add interfaces. The stand-in for the runtime in the tests is built from the same
+// numbers, so it cannot catch a wrong one: check any change against that header.
+//
+// clang-format off
+//   interface of the header (ours here)           its id, and the slots that we call
+//   ICoreWebView2Environment (Environment)         b96d755e-0319-4e92-a296-23436f46a1fc
+//       3 CreateCoreWebView2Controller, 4 CreateWebResourceResponse
+//   ICoreWebView2Controller (Controller)           4d00c0d1-9434-4eb6-8078-8697a560334f
+//       4 put_IsVisible, 6 put_Bounds, 12 MoveFocus, 23 NotifyParentWindowPositionChanged,
+//       24 Close, 25 get_CoreWebView2
+//   ICoreWebView2Controller4 (Controller4)         97d418d5-a426-4e49-a151-e1a10f327d9e
+//       37 put_AllowExternalDrop
+//   ICoreWebView2 (View)                           76eceacb-0462-4d94-ac83-423a6793775e
+//       3 get_Settings, 5 Navigate, 7 add_NavigationStarting, 25 add_ProcessFailed,
+//       27 AddScriptToExecuteOnDocumentCreated, 33 PostWebMessageAsString,
+//       34 add_WebMessageReceived, 44 add_NewWindowRequested, 55 add_WebResourceRequested,
+//       57 AddWebResourceRequestedFilter
+//   ICoreWebView2Settings (Settings)               e562e4f0-d7fa-43ac-8d71-c05150499f00
+//       4 put_IsScriptEnabled, 6 put_IsWebMessageEnabled, 10 put_IsStatusBarEnabled,
+//       12 put_AreDevToolsEnabled, 18 put_IsZoomControlEnabled
+//   ICoreWebView2WebMessageReceivedEventArgs (MessageEvent)
+//                                                  0f99a40c-e962-4207-9e92-e3d542eff849
+//       3 get_Source, 5 TryGetWebMessageAsString
+//   ICoreWebView2WebResourceRequestedEventArgs (ResourceEvent)
+//                                                  453e667f-12c7-49d4-be6d-ddbe7956f57a
+//       3 get_Request, 5 put_Response
+//   ICoreWebView2WebResourceRequest (Request)      97055cd4-512c-4264-8b5f-e3f446cea6a5
+//       3 get_Uri
+//   ICoreWebView2NavigationStartingEventArgs (NavigationEvent)
+//                                                  5b495469-e119-438a-9b18-7604f25f2e49
+//       3 get_Uri, 8 put_Cancel
+//   ICoreWebView2NewWindowRequestedEventArgs (NewWindowEvent)
+//                                                  34acb11c-fc37-4418-9132-f9c21d1eafb9
+//       3 get_Uri, 6 put_Handled
+//   ICoreWebView2ProcessFailedEventArgs (ProcessFailedEvent)
+//                                                  its id is never asked for
+//       3 get_ProcessFailedKind
+//
+//   handlers that we implement, each with Invoke in slot 3, ids as below
+//   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler  ENVIRONMENT_COMPLETED
+//   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler   CONTROLLER_COMPLETED
+//   ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler  SCRIPT_ADDED
+//   ICoreWebView2WebMessageReceivedEventHandler                 MESSAGE_RECEIVED
+//   ICoreWebView2WebResourceRequestedEventHandler               RESOURCE_REQUESTED
+//   ICoreWebView2NavigationStartingEventHandler                 NAVIGATION_STARTING
+//   ICoreWebView2NewWindowRequestedEventHandler                 NEW_WINDOW_REQUESTED
+//   ICoreWebView2ProcessFailedEventHandler                      PROCESS_FAILED
+//
+//   values: COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED 0, _RENDER_PROCESS_EXITED 1,
+//   _RENDER_PROCESS_UNRESPONSIVE 2; COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC 0;
+//   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL 0
+// clang-format on
 #pragma once
 
 #include <functional>
@@ -118,6 +172,8 @@ struct ProcessFailedEvent : Object {
     BROWSER_EXITED = 0,
     // The page is replaced by an error page until it is loaded again.
     RENDER_EXITED = 1,
+    // The page has not answered input for a while; reported again every few seconds until it does.
+    RENDER_UNRESPONSIVE = 2,
     UNKNOWN = -1,
   };
 

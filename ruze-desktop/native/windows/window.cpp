@@ -7,7 +7,6 @@
 
 #include "ruze-desktop/native/windows/messages.h"
 #include "ruze-desktop/native/windows/webview.h"
-#include "ruze-desktop/tray_press.h"
 
 namespace ruze::desktop {
 namespace {
@@ -39,13 +38,6 @@ void centre(HWND window, Size inner) {
   const LONG left = (screen.left + screen.right - width) / 2;
   const LONG top = (screen.top + screen.bottom - height) / 2;
   place(window, {left, top, left + width, top + height});
-}
-
-// The window that holds the notification area, which the press of a tray icon activates.
-bool is_taskbar(HWND window) {
-  wchar_t name[32] = {};
-  GetClassNameW(GetAncestor(window, GA_ROOT), name, std::size(name));
-  return std::wstring_view(name) == L"Shell_TrayWnd";
 }
 
 // Windows gives a dark frame only to a window that asks for it.
@@ -92,9 +84,6 @@ class MainWindow : public Window, private MessageWindow {
   bool is_visible() const override { return IsWindowVisible(window()); }
   bool is_minimized() const override { return IsIconic(window()); }
   bool is_focused() const override { return GetForegroundWindow() == window(); }
-  bool was_focused_at_tray_press(platform::Instant pressed) const override {
-    return was_in_front_at_press(is_focused(), last_loss_, pressed);
-  }
 
   void send_to_page(const std::string& message) override { webview_.send_to_page(message); }
   WindowHandle handle() const override { return window(); }
@@ -103,11 +92,8 @@ class MainWindow : public Window, private MessageWindow {
   // Posted once the runtime's browser process has gone, which took the webview with it.
   static constexpr UINT START_WEBVIEW_AGAIN = WM_APP;
 
-  std::optional<LRESULT> on_message(UINT message, WPARAM word, LPARAM detail) override {
+  std::optional<LRESULT> on_message(UINT message, WPARAM /*word*/, LPARAM detail) override {
     switch (message) {
-      case WM_ACTIVATE:
-        if (LOWORD(word) == WA_INACTIVE) note_activation_loss(reinterpret_cast<HWND>(detail));
-        return std::nullopt;
       case START_WEBVIEW_AGAIN:
         start_webview_again();
         return 0;
@@ -135,12 +121,6 @@ class MainWindow : public Window, private MessageWindow {
     }
   }
 
-  // `to` is the window that becomes the active one, when the system tells.
-  void note_activation_loss(HWND to) {
-    if (!to) to = GetForegroundWindow();
-    last_loss_ = ActivationLoss{std::chrono::steady_clock::now(), to && is_taskbar(to)};
-  }
-
   void start_webview_again() {
     if (const Result<> started = webview_.start_again(window()); !started) {
       on_failure_(started.error());
@@ -153,7 +133,6 @@ class MainWindow : public Window, private MessageWindow {
   const std::function<void()> on_close_request_;
   const std::function<void(const Error&)> on_failure_;
   Webview webview_;
-  std::optional<ActivationLoss> last_loss_;
 };
 
 }  // namespace

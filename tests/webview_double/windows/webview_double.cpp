@@ -2,16 +2,28 @@
 // loader's one export. It plays a page: once the program has navigated, it asks for assets, tries
 // to leave the site, sends commands from the page's origin and from another one, resizes the window
 // and finally closes it. Everything that the program does to it goes, one line each, into
-// webview-transcript.txt beside this library. It clicks the tray icon twice, pressing it as on
-// Windows, where the taskbar becomes the foreground window first, and opens the tray's menu once.
-// Files beside it change what it does:
+// webview-transcript.txt beside this library. It uses the tray icon as Windows tells of it in
+// version 4, where the press of an icon makes the shell's window the foreground one first: a click
+// from the taskbar twice, then from the overflow of hidden icons, opened a while before, then
+// Enter, then a click from the overflow over another program's window, and it opens the tray's menu
+// once at the icon and closes it with Escape. It sits between the program and Shell_NotifyIconW and
+// writes down those calls too. Files beside it change what it does:
 //
 //   no-runtime        it answers as a loader does when the runtime is not installed
+//   refuse-tray-icon  the first two tries to add the tray icon fail, and the first one is followed
+//                     by the message that the taskbar was made again
 //   quit-from-tray    it ends the program through the tray's menu once the window has been closed
 //                     to the tray
 //   hold-environment  the environment, or the controller, never comes
 //   hold-controller
-//   fail-render       once the page has answered its first call, its process ends, one time
+//   wait-environment  the environment comes once a file environment-go is there too; the page is
+//                     not played, but the user turns to the taskbar as soon as it loads, and the
+//                     transcript tells when the window comes in front again
+//   fail-render       once the page has answered its first call, its process ends, one time; with
+//                     the text "always", at every start of the page
+//   hang-render       once the page has answered its first call, its process is reported hung,
+//   again
+//                     and again until the page is loaded again
 //   fail-browser      the same for the browser process, which closes the webview; with the text
 //                     "always" it ends after every start of the page, and with "for good" the
 //                     runtime cannot be started after that
@@ -20,6 +32,7 @@
 #include <windows.h>
 // After <windows.h>, which they need.
 #include <objidl.h>
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <array>
@@ -220,7 +233,7 @@ const Table<6> MESSAGE_ARGS({
 const Table<9> NAVIGATION_ARGS({{3, method(get_uri)}, {8, method(decide)}});
 
 // COREWEBVIEW2_PROCESS_FAILED_KIND
-enum class Failure : int32_t { Browser = 0, Render = 1 };
+enum class Failure : int32_t { Browser = 0, Render = 1, Unresponsive = 2 };
 
 struct ProcessFailedArgs : Object {
   Failure kind;
@@ -267,7 +280,9 @@ struct WebView : Object {
   size_t page_start = 0;
 
   void process_failed(Failure kind) {
-    note(kind == Failure::Browser ? "browser process failed" : "render process failed");
+    note(kind == Failure::Browser  ? "browser process failed"
+         : kind == Failure::Render ? "render process failed"
+                                   : "render process unresponsive");
     ProcessFailedArgs args{{PROCESS_FAILED_ARGS.slots.data()}, kind};
     invoke(on_process_failed, as_unknown(this), as_unknown(&args));
   }
@@ -421,28 +436,94 @@ void tell_the_tray(UINT message, WPARAM word, LPARAM detail) {
   PostMessageW(find_the_tray(), message, word, detail);
 }
 
-// A window of the taskbar's class, which Windows activates when a tray icon is pressed.
+// Where the icon is, as the shell tells it with each event.
+constexpr POINT ICON_ANCHOR{160, 200};
+constexpr UINT ICON_ID = 1;
+
+void tell_the_icon(UINT event) {
+  constexpr UINT ICON_EVENT = WM_APP;
+  tell_the_tray(ICON_EVENT, MAKEWPARAM(ICON_ANCHOR.x, ICON_ANCHOR.y), MAKELPARAM(event, ICON_ID));
+}
+
+// A top-level window of the class of a window that Windows shows.
+HWND stand_in_window(const wchar_t* class_name, DWORD style, DWORD extended_style,
+                     WNDPROC procedure = DefWindowProcW) {
+  const WNDCLASSW window_class{
+      .lpfnWndProc = procedure, .hInstance = this_library(), .lpszClassName = class_name};
+  RegisterClassW(&window_class);
+  return CreateWindowExW(extended_style, class_name, L"", style, 0, 0, 200, 30, nullptr, nullptr,
+                         this_library(), nullptr);
+}
+
+// Shell_NotifyIconW sends its icons to the first window of the taskbar's class that it finds, which
+// may be the stand-in: it hands them on to Wine's own.
+LRESULT CALLBACK pass_on_icons(HWND window, UINT message, WPARAM word, LPARAM detail) {
+  if (message == WM_COPYDATA) {
+    for (HWND other = nullptr;
+         (other = FindWindowExW(nullptr, other, L"Shell_TrayWnd", nullptr));) {
+      if (other != window) return SendMessageW(other, message, word, detail);
+    }
+  }
+  return DefWindowProcW(window, message, word, detail);
+}
+
+// The taskbar, which Windows activates when a tray icon is pressed.
 HWND stand_in_taskbar() {
-  static const HWND taskbar = [] {
-    const WNDCLASSW taskbar_class{.lpfnWndProc = DefWindowProcW,
-                                  .hInstance = this_library(),
-                                  .lpszClassName = L"Shell_TrayWnd"};
-    RegisterClassW(&taskbar_class);
-    return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0,
-                           200, 30, nullptr, nullptr, this_library(), nullptr);
-  }();
+  static const HWND taskbar =
+      stand_in_window(L"Shell_TrayWnd", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pass_on_icons);
   return taskbar;
+}
+
+// The hidden icons of Windows 11, which the user opens before pressing one of them.
+HWND stand_in_overflow() {
+  static const HWND overflow = stand_in_window(L"TopLevelWindowForOverflowXamlIsland", WS_POPUP,
+                                               WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+  return overflow;
+}
+
+void bring_forward(HWND window, const std::string& name) {
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  if (GetForegroundWindow() == window) note(name + " in front");
 }
 
 void click_the_tray_icon() {
   note("clicking the tray icon");
-  ShowWindow(stand_in_taskbar(), SW_SHOW);
-  SetForegroundWindow(stand_in_taskbar());
-  if (GetForegroundWindow() == stand_in_taskbar()) note("the taskbar in front");
-  constexpr UINT ICON_EVENT = WM_APP;
-  tell_the_tray(ICON_EVENT, 0, WM_LBUTTONDOWN);
-  tell_the_tray(ICON_EVENT, 0, WM_LBUTTONUP);
+  bring_forward(stand_in_taskbar(), "the taskbar");
+  tell_the_icon(WM_LBUTTONDOWN);
+  tell_the_icon(WM_LBUTTONUP);
+  tell_the_icon(NIN_SELECT);
 }
+
+// The overflow is opened well before the press: the user looks for the icon first.
+void open_the_overflow() {
+  note("opening the overflow");
+  bring_forward(stand_in_overflow(), "the overflow");
+  for (int idle = 0; idle < 8; ++idle) steps.push_front([] {});
+}
+
+void click_the_icon_in_the_overflow() {
+  note("clicking the tray icon in the overflow");
+  tell_the_icon(WM_LBUTTONDOWN);
+  tell_the_icon(WM_LBUTTONUP);
+  tell_the_icon(NIN_SELECT);
+  // Once the icon has heard of the press.
+  steps.push_front([] { ShowWindow(stand_in_overflow(), SW_HIDE); });
+}
+
+void press_enter_on_the_icon() {
+  note("pressing Enter on the tray icon");
+  bring_forward(stand_in_overflow(), "the overflow");
+  tell_the_icon(NIN_KEYSELECT);
+}
+
+void put_another_window_in_front() {
+  static const HWND other = stand_in_window(L"AnotherProgram", WS_OVERLAPPEDWINDOW, 0);
+  SetWindowPos(other, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  bring_forward(other, "another window");
+}
+
+void note_whether_the_window_is_in_front(const WebView& view);
 
 // The tray's window procedure, with a look at how its menu comes and goes in between.
 WNDPROC tray_procedure = nullptr;
@@ -453,8 +534,22 @@ LRESULT CALLBACK watch_the_tray(HWND window, UINT message, WPARAM word, LPARAM d
     tray_menu_opened = true;
     note(GetForegroundWindow() == window ? "the tray's menu opens in front"
                                          : "the tray's menu opens behind another window");
-  } else if (message == WM_ENTERIDLE && word == MSGF_MENU) {
-    EndMenu();
+  } else if (message == WM_ENTERIDLE && word == MSGF_MENU && tray_menu_opened) {
+    static int idle = 0;
+    if (idle++ == 0) {
+      const HWND menu = reinterpret_cast<HWND>(detail);
+      RECT area{};
+      GetWindowRect(menu, &area);
+      note(area.left == ICON_ANCHOR.x && area.bottom == ICON_ANCHOR.y
+               ? "the tray's menu opens at the icon"
+               : "the tray's menu opens at " + std::to_string(area.left) + "," +
+                     std::to_string(area.bottom));
+      note("pressing Escape in the tray menu");
+      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageW(menu, WM_KEYUP, VK_ESCAPE, 0);
+    } else if (idle > 100) {
+      EndMenu();  // Escape did not close it
+    }
   } else if (message == WM_NULL && std::exchange(tray_menu_opened, false)) {
     note("the tray hears again after its menu");
   }
@@ -468,18 +563,91 @@ void open_and_close_the_tray_menu() {
         SetWindowLongPtrW(tray, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_the_tray)));
   }
   note("opening the tray menu");
-  constexpr UINT ICON_EVENT = WM_APP;
-  PostMessageW(tray, ICON_EVENT, 0, WM_RBUTTONUP);
+  tell_the_icon(WM_RBUTTONDOWN);
+  tell_the_icon(WM_RBUTTONUP);
+  tell_the_icon(WM_CONTEXTMENU);
 }
 
+// ---- the notification area -------------------------------------------------------------------
+
+using NotifyIcon = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+NotifyIcon real_notify_icon = nullptr;
+int tray_icon_refusals = 0;
+bool tray_icon_shown = false;
+
+BOOL WINAPI watched_notify_icon(DWORD message, PNOTIFYICONDATAW icon) {
+  if (message == NIM_ADD && tray_icon_refusals > 0) {
+    note("tray icon add refused");
+    if (tray_icon_refusals-- == 2) {
+      PostMessageW(icon->hWnd, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    }
+    SetLastError(ERROR_TIMEOUT);
+    return FALSE;
+  }
+  const BOOL done = real_notify_icon(message, icon);
+  if ((message == NIM_ADD || message == NIM_MODIFY) && done) tray_icon_shown = true;
+  const std::string outcome = done ? "" : " failed";
+  switch (message) {
+    case NIM_ADD:
+      note("tray icon add" + outcome);
+      break;
+    case NIM_MODIFY:
+      note("tray icon modify" + outcome);
+      break;
+    case NIM_SETVERSION:
+      note("tray icon version " + std::to_string(icon->uVersion) + outcome);
+      break;
+    case NIM_SETFOCUS:  // which Wine does not do
+      note("tray icon focus back to the notification area");
+      break;
+    case NIM_DELETE:
+      note("tray icon delete" + outcome);
+      break;
+    default:
+      break;
+  }
+  return done;
+}
+
+// Puts `watched_notify_icon` in the place of Shell_NotifyIconW in the program's imports.
+void watch_the_notification_area() {
+  if (real_notify_icon) return;
+  if (beside_this_library(L"refuse-tray-icon")) tray_icon_refusals = 2;
+  auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const auto real = reinterpret_cast<ULONG_PTR>(
+      GetProcAddress(GetModuleHandleW(L"shell32.dll"), "Shell_NotifyIconW"));
+  for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       real && library->Name; ++library) {
+    for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+         entry->u1.Function; ++entry) {
+      if (entry->u1.Function != real) continue;
+      DWORD protection = 0;
+      VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, PAGE_READWRITE, &protection);
+      entry->u1.Function = reinterpret_cast<ULONG_PTR>(&watched_notify_icon);
+      VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, protection, &protection);
+      real_notify_icon = reinterpret_cast<NotifyIcon>(real);
+    }
+  }
+  if (!real_notify_icon) note("Shell_NotifyIconW is not among the program's imports");
+}
+
+// The menu is that of an icon, which the user sees only once it has been added.
 void quit_from_tray_once_hidden(WebView& view) {
-  if (IsWindowVisible(view.parent)) {
+  if (IsWindowVisible(view.parent) || !tray_icon_shown) {
     steps.push_back([&view] { quit_from_tray_once_hidden(view); });
     return;
   }
   note("choosing Quit in the tray menu");
   constexpr WPARAM QUIT_ITEM = 2;
   tell_the_tray(WM_COMMAND, QUIT_ITEM, 0);
+}
+
+void note_whether_the_window_is_in_front(const WebView& view) {
+  if (GetForegroundWindow() == view.parent) note("the window in front");
 }
 
 // The replies and an event come from other threads; the window closes once all are in.
@@ -513,6 +681,13 @@ void play_the_page(WebView& view, const std::string& start) {
     SetWindowPos(view.parent, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   });
   for (int click = 0; click < 2; ++click) steps.push_back(click_the_tray_icon);
+  steps.push_back(open_the_overflow);
+  steps.push_back(click_the_icon_in_the_overflow);
+  steps.push_back(press_enter_on_the_icon);
+  steps.push_back(put_another_window_in_front);
+  steps.push_back(open_the_overflow);
+  steps.push_back(click_the_icon_in_the_overflow);
+  steps.push_back([&view] { note_whether_the_window_is_in_front(view); });
   steps.push_back(open_and_close_the_tray_menu);
   steps.push_back([&view] { close_when_answered(view); });
 }
@@ -525,7 +700,11 @@ bool runtime_gone_for_good = false;
 // Which process of the runtime is to fail at this start of the page, if any.
 std::optional<Failure> planned_failure() {
   if (beside_this_library(L"fail-render")) {
-    if (page_starts == 1) return Failure::Render;
+    if (page_starts == 1 || read_beside_this_library(L"fail-render") == "always") {
+      return Failure::Render;
+    }
+  } else if (beside_this_library(L"hang-render")) {
+    if (page_starts == 1) return Failure::Unresponsive;
   } else if (beside_this_library(L"fail-browser")) {
     if (page_starts == 1 || read_beside_this_library(L"fail-browser") == "always") {
       return Failure::Browser;
@@ -542,7 +721,15 @@ void fail_once_answered(WebView& view, Failure failure) {
   if (failure == Failure::Browser && read_beside_this_library(L"fail-browser") == "for good") {
     runtime_gone_for_good = true;
   }
+  // Taken first: the program may load the page again from inside the event.
+  const int start = page_starts;
   view.process_failed(failure);
+  // As the runtime does, every few seconds while the page does not answer.
+  if (failure == Failure::Unresponsive) {
+    steps.push_back([&view, start] {
+      if (page_starts == start) fail_once_answered(view, Failure::Unresponsive);
+    });
+  }
 }
 
 // The page answers its first call, and then the process fails.
@@ -551,11 +738,19 @@ void play_a_failing_page(WebView& view, const std::string& start, Failure failur
   steps.push_back([&view, failure] { fail_once_answered(view, failure); });
 }
 
+void note_when_the_window_comes_in_front(const WebView& view) {
+  if (GetForegroundWindow() == view.parent) return note("the window in front");
+  steps.push_back([&view] { note_when_the_window_comes_in_front(view); });
+}
+
 HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
   note("navigate " + utf8(uri));
   ++page_starts;
   self->page_start = self->posted.size();
-  if (const std::optional<Failure> failure = planned_failure()) {
+  if (beside_this_library(L"wait-environment")) {
+    bring_forward(stand_in_taskbar(), "the taskbar");
+    steps.push_back([self] { note_when_the_window_comes_in_front(*self); });
+  } else if (const std::optional<Failure> failure = planned_failure()) {
     play_a_failing_page(*self, utf8(uri), *failure);
   } else {
     play_the_page(*self, utf8(uri));
@@ -564,15 +759,22 @@ HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
   return S_OK;
 }
 
+// Holds up the steps after it until the test says so.
+void wait_for_the_go() {
+  if (!beside_this_library(L"environment-go")) steps.push_front(wait_for_the_go);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
     const wchar_t* browser_folder, const wchar_t* profile_folder, IUnknown* /*options*/,
     IUnknown* done) {
   note("environment browser " + utf8(browser_folder) + " profile " + utf8(profile_folder));
+  watch_the_notification_area();
   if (beside_this_library(L"hold-environment")) return S_OK;
   const bool installed = !beside_this_library(L"no-runtime") && !runtime_gone_for_good;
   done->AddRef();
+  if (beside_this_library(L"wait-environment")) steps.push_back(wait_for_the_go);
   steps.push_back([done, installed] {
     if (installed) {
       invoke(done, S_OK, as_unknown(&environment));

@@ -1,6 +1,7 @@
 // The treemap on its canvas. The shaded image is drawn on the canvas itself, and copied aside only
 // when the first outline is to go over it: a copy of a large map costs as much as its shading,
-// and a map drawn anew while the window is resized usually has no outline.
+// and a map drawn anew while the window is resized usually has no outline. The copy's canvas is
+// sized only then, for the same reason.
 import { category, CATEGORY_COLORS, type Rgb } from "../common/categories";
 import { el, oncePerFrame } from "../common/dom";
 import { cushionLayout, hitTest, type Layout } from "./cushion-layout";
@@ -129,10 +130,8 @@ export class TreemapCanvas {
     if (width === 0 || height === 0) return;
     const size = [width, height, ratio].join();
     if (!this.layout || size !== this.laidOutFor) {
-      for (const canvas of [this.canvas, this.base.canvas]) {
-        canvas.width = Math.max(1, Math.round(width * ratio));
-        canvas.height = Math.max(1, Math.round(height * ratio));
-      }
+      this.canvas.width = Math.max(1, Math.round(width * ratio));
+      this.canvas.height = Math.max(1, Math.round(height * ratio));
       this.layout = cushionLayout(this.nodes, width, height);
       this.laidOutFor = size;
       this.baseOutdated = true;
@@ -147,12 +146,20 @@ export class TreemapCanvas {
     const outlined = [this.hovered, this.selected].some((node) => this.rectOf(node)?.w);
     if (!outlined && !this.baseCopied) return; // the canvas shows the map as it is
     if (this.baseCopied) context.drawImage(this.base.canvas, 0, 0);
-    else this.base.drawImage(this.canvas, 0, 0);
+    else this.copyAside();
     this.baseCopied = true;
     context.scale(ratio, ratio);
     if (this.hovered !== this.selected) this.outline(this.hovered, 1, "rgb(255 255 255 / 75%)");
     this.outline(this.selected, 3, "rgb(0 0 0 / 70%)");
     this.outline(this.selected, 2, "white");
+  }
+
+  /** Keeps the map now shown in `base`, which takes its size only then. */
+  private copyAside(): void {
+    const { canvas } = this.base;
+    if (canvas.width !== this.canvas.width) canvas.width = this.canvas.width;
+    if (canvas.height !== this.canvas.height) canvas.height = this.canvas.height;
+    this.base.drawImage(this.canvas, 0, 0);
   }
 
   private drawBase(layout: Layout, ratio: number): void {

@@ -15,15 +15,18 @@ const NARROWEST_TEXT = 12;
 const SMALLEST_LABELLED = { w: 70, h: 22 };
 const LABEL_MIDDLE = 10;
 
+/** Measures a text, or its first `cut` UTF-16 units followed by "…". */
+export type MeasureText = (text: string, cut?: number) => number;
+
 /** The text, or as much of it as fits before "…", or nothing. */
-export function fitText(text: string, width: number, measure: (text: string) => number): string {
+export function fitText(text: string, width: number, measure: MeasureText): string {
   if (width < NARROWEST_TEXT) return "";
   if (measure(text) <= width) return text;
   let fits = 0;
   let tooLong = text.length;
   while (tooLong - fits > 1) {
     const middle = (fits + tooLong) >>> 1;
-    if (measure(`${text.slice(0, middle)}…`) <= width) fits = middle;
+    if (measure(text, middle) <= width) fits = middle;
     else tooLong = middle;
   }
   const beginning = text.slice(0, fits).replace(/[\ud800-\udbff]$/, ""); // not half a character
@@ -49,9 +52,12 @@ export function drawNames(
   isDimmed: (node: number) => boolean,
 ): void {
   let font = widths.header;
-  const measure = (text: string) => font.width(text);
-  const write = (node: number, x: number, middle: number, width: number) =>
-    context.fillText(fitText(nameOf(node), width - 2 * INSET, measure), x + INSET, middle);
+  const measure: MeasureText = (text, cut) =>
+    cut === undefined ? font.width(text) : font.cutWidth(text, cut);
+  const write = (node: number, x: number, middle: number, width: number) => {
+    const text = fitText(nameOf(node), width - 2 * INSET, measure);
+    if (text) context.fillText(text, x + INSET, middle);
+  };
 
   context.save();
   context.textBaseline = "middle";

@@ -44,6 +44,19 @@ test("what a folder's children leave uncovered is a rest cell that stands for th
   ]);
 });
 
+test("a node whose parent is none of the other nodes is a root, laid out beside the others", () => {
+  const nodes = [folder(-1, 2), file(1, 1), file(99, 1), file(0.5, 1), file(0, 2)];
+  const { rects, cells } = cushionLayout(nodes, 100, 50);
+  expect(rects.map(({ w, h }) => Math.round(w * h))).toEqual([2000, 1000, 1000, 1000, 1824]);
+  expect(hitTest(rects, rects[0]!.x + 5, rects[0]!.y + 5)).toBe(4);
+  expect(cells.map(({ node, parent }) => [node, parent])).toEqual([
+    [4, 0],
+    [1, 1],
+    [2, 99],
+    [3, 0.5],
+  ]);
+});
+
 test.each([
   [50, 43, { x: 2, y: 2, w: 48, h: 41 }],
   [51, 42, { x: 2, y: 2, w: 49, h: 40 }],
@@ -63,6 +76,35 @@ test("a cushion is lit from the upper left, at any pixel ratio", () => {
   expect([pixel(0)[0], pixel(201)[0]]).toEqual([68, 51]);
 });
 
+test.each([1, 1.25, 2])(
+  "every pixel of nested cushions is lit as its surface says, at ratio %d",
+  (ratio) => {
+    const nodes = [folder(-1, 10), folder(0, 6), file(1, 4), file(1, 2), file(0, 3)];
+    const { cells } = cushionLayout(nodes, 90, 70);
+    const [width, height] = [Math.round(90 * ratio), Math.round(70 * ratio)];
+    const pixels = new Uint32Array(width * height);
+    for (const cell of cells)
+      shadeCell({ pixels, width, height, ratio }, cell, [200, 120, 40], 0.9);
+    const light = [-1, -1, 10].map((part) => part / Math.sqrt(102));
+    let worst = 0;
+    for (const { x, y, w, h, s0, s1, s2, s3 } of cells) {
+      const [left, right] = [Math.round(x * ratio), Math.round((x + w) * ratio)];
+      for (let row = Math.round(y * ratio); row < Math.round((y + h) * ratio); row++) {
+        for (let column = left; column < right; column++) {
+          const [cx, cy] = [(column + 0.5) / ratio, (row + 0.5) / ratio];
+          const normal = [-(2 * s1 * cx + s0), -(2 * s3 * cy + s2), 1];
+          const lit =
+            normal.reduce((sum, part, i) => sum + part * light[i]!, 0) / Math.hypot(...normal);
+          const red = 200 * 0.9 * (0.38 + 0.66 * Math.max(lit, 0));
+          worst = Math.max(worst, Math.abs((pixels[row * width + column]! & 0xff) - red));
+        }
+      }
+    }
+    expect(cells).toHaveLength(4); // with the rest of the top folder
+    expect(worst).toBeLessThan(1);
+  },
+);
+
 test.each([
   ["report", 60, "report"],
   ["report", 59, "repo…"],
@@ -70,5 +112,7 @@ test.each([
   ["r", 11, ""],
   ["a😀bc", 30, "a…"],
 ])("%s in %d pixels is %j", (text, width, fitted) => {
-  expect(fitText(text, width, (part) => part.length * 10)).toBe(fitted);
+  const measure = (whole: string, cut?: number) =>
+    (cut === undefined ? whole.length : cut + 1) * 10;
+  expect(fitText(text, width, measure)).toBe(fitted);
 });
