@@ -16,11 +16,29 @@ using json::Value;
 constexpr size_t SHA256_DIGITS = 64;
 
 // Windows reads these as devices in every folder, with any extension.
+constexpr std::string_view DEVICES[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+constexpr std::string_view PORTS[] = {"com", "lpt"};
+// The numbers of ports: a digit, or a superscript one, two or three in UTF-8.
+constexpr std::string_view PORT_NUMBERS[] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                             "8", "9", "\u00B9", "\u00B2", "\u00B3"};
+
 bool is_device_name(std::string_view name) {
   const std::string stem = ascii::to_lower(strip_trailing(name.substr(0, name.find('.')), " "));
-  const bool is_port = stem.size() == 4 && ascii::is_digit(stem[3]) &&
-                       (stem.starts_with("com") || stem.starts_with("lpt"));
-  return is_port || stem == "con" || stem == "prn" || stem == "aux" || stem == "nul";
+  const auto is_port = [&](std::string_view port) {
+    return stem.starts_with(port) &&
+           std::ranges::find(PORT_NUMBERS, std::string_view(stem).substr(port.size())) !=
+               std::end(PORT_NUMBERS);
+  };
+  return std::ranges::find(DEVICES, stem) != std::end(DEVICES) || std::ranges::any_of(PORTS, is_port);
+}
+
+// "UPDATE~1" may be how Windows also knows ".update", and "KRV-DU~1.EXE" the program: a tilde
+// before a digit is how its short names look.
+bool may_be_short_name(std::string_view name) {
+  for (size_t at = name.find('~'); at != std::string_view::npos; at = name.find('~', at + 1)) {
+    if (at + 1 < name.size() && ascii::is_digit(name[at + 1])) return true;
+  }
+  return false;
 }
 
 Result<std::string> text_member(const Value& object, const char* key) {
@@ -98,7 +116,8 @@ bool is_plain_name(std::string_view name) {
   };
   // Windows drops dots and blanks at the end of a name. This also rules out "." and "..".
   return !name.empty() && !name.ends_with('.') && !name.ends_with(' ') &&
-         std::ranges::none_of(name, is_forbidden) && !is_device_name(name);
+         std::ranges::none_of(name, is_forbidden) && !is_device_name(name) &&
+         !may_be_short_name(name);
 }
 
 }  // namespace ruze::app::updater

@@ -44,7 +44,8 @@ struct Manifest {
 Result<std::vector<Release>> parse_feed(std::string_view text, std::string_view system);
 Result<Manifest> parse_manifest(std::string_view text);
 
-// Whether `name`, joined to a folder, means an ordinary file right inside it, on either system.
+// Whether `name`, joined to a folder, means an ordinary file right inside it and no other, on
+// either system.
 bool is_plain_name(std::string_view name);
 
 }  // namespace ruze::app::updater

@@ -58,6 +58,11 @@ Result<> verify_content(const Package& package, const Release& release, const Ma
       found.program != installed.program) {
     return fail("it holds {} {} for {}", found.program, found.version.text(), found.system);
   }
+  // The feed's word that it is newer is checked elsewhere, against what was installed then.
+  if (!(found.version > installed.version)) {
+    return fail("it holds {}, which is not newer than the installed {}", found.version.text(),
+                installed.version.text());
+  }
   if (!package.files.contains(found.program)) return fail("{} is missing", found.program);
   return {};
 }
