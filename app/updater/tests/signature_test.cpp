@@ -85,8 +85,8 @@ TEST(Download, StagesOnlyWhatTheMakerSignedAsTheVersionItIs) {
       return Offer{package, maker.sign(package), std::string(version)};
     };
   };
-  const std::string no_program =
-      test::zip_archive({{"release.json", R"({"version":"0.3.0","system":"test","program":"a.exe"})"}});
+  const std::string no_program = test::zip_archive(
+      {{"release.json", R"({"version":"0.3.0","system":"test","program":"a.exe"})"}});
   const std::string unsafe = package_of("0.3.0", {{"../b.txt", "x"}});
   const std::pair<std::string, std::function<Offer(const TestSigningKey&)>> refusals[] = {
       {"its signature does not verify with the maker's key",
@@ -118,8 +118,7 @@ TEST(Download, StagesOnlyWhatTheMakerSignedAsTheVersionItIs) {
        signed_offer(package_of("0.3.0", {{".Update/staged/files/a.exe", "x"}}))},
       {"unsafe member name UPDATE~1/staged/files/a.exe",
        signed_offer(package_of("0.3.0", {{"UPDATE~1/staged/files/a.exe", "x"}}))},
-      {"unsafe member name sub/CONIN$",
-       signed_offer(package_of("0.3.0", {{"sub/CONIN$", "x"}}))},
+      {"unsafe member name sub/CONIN$", signed_offer(package_of("0.3.0", {{"sub/CONIN$", "x"}}))},
   };
   const auto download = [](const Site& site, const Offer& offer) {
     site.offer(offer.version, offer.package, offer.signature, offer.extra_bytes);

@@ -1,0 +1,145 @@
+#include "app/updater/client/swap.h"
+
+#include <algorithm>
+
+#include "app/updater/client/staging.h"
+#include "ruze-base/ascii.h"
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/path.h"
+
+namespace ruze::app::updater {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A virus scanner, or the system itself just after a program's end, holds on to a file briefly.
+constexpr auto PATIENCE = 3s;
+constexpr auto RETRY_PAUSE = 50ms;
+
+struct Swap {
+  const Installation& installation;
+  const SwapFiles& files;
+  const platform::Clock& clock;
+
+  bool exists(const std::string& path) const { return files.info(path).has_value(); }
+
+  // Waits a moment while something holds the file.
+  Result<> move(const std::string& from, const std::string& to) const {
+    TRY(files.create_dirs(platform::parent_path(to)));
+    Result<> moved = files.rename(from, to);
+    for (auto waited = 0ms; is_in_use(moved) && waited < PATIENCE; waited += RETRY_PAUSE) {
+      clock.sleep_for(RETRY_PAUSE);
+      moved = files.rename(from, to);
+    }
+    return moved;
+  }
+
+  // A folder in the way is not moved aside: it may be the user's, and it stops the swap.
+  Result<> replace(std::string_view path, const std::string& from) const {
+    const std::string target = installation.path(path);
+    const Result<platform::FileInfo> old = files.info(target);
+    if (old && !old->is_dir()) TRY(move(target, installation.replaced_file(path)));
+    return move(from, target);
+  }
+
+  // Goes by what is where, so that it also finishes a swap that was cut off: a file of the release
+  // that is no longer staged has been moved in, and what the replaced folder holds was moved aside.
+  Result<> roll_back(const Manifest& staged) const {
+    Result<> outcome;
+    const auto keep_first_failure = [&](Result<> step) {
+      if (!step && outcome) outcome = std::move(step);
+    };
+    for (const auto& [path, digest] : staged.files) {
+      const std::string target = installation.path(path), from = installation.staged_file(path);
+      if (!exists(from) && exists(target)) keep_first_failure(move(target, from));
+    }
+    std::vector<std::string> old;
+    keep_first_failure(list_files(installation.replaced(), "", old));
+    for (const std::string& path : old) {
+      keep_first_failure(move(installation.replaced_file(path), installation.path(path)));
+    }
+    // The folders made for new files, and the replaced folder once it is empty.
+    for (const auto& [path, digest] : staged.files) remove_empty_folders_above(path);
+    if (outcome) outcome = remove_folders(installation.replaced());
+    return outcome;
+  }
+
+  Result<> list_files(const std::string& root, const std::string& folder,
+                      std::vector<std::string>& paths) const {
+    for (const auto& entry : TRY(files.list(platform::join_path(root, folder)))) {
+      if (entry.contents) {
+        TRY(list_files(root, folder + entry.name + '/', paths));
+      } else {
+        paths.push_back(folder + entry.name);
+      }
+    }
+    return {};
+  }
+
+  void remove_empty_folders_above(std::string_view path) const {
+    for (size_t end = path.rfind('/'); end != std::string_view::npos;
+         end = path.rfind('/', end - 1)) {
+      if (!files.remove_dir(installation.path(path.substr(0, end)))) return;
+      if (end == 0) return;
+    }
+  }
+
+  // Fails when a file is left in them.
+  Result<> remove_folders(const std::string& folder) const {
+    const Result<std::vector<platform::DirEntry>> entries = files.list(folder);
+    if (!entries)
+      return platform::is_not_found(entries.error()) ? Result<>() : fail(entries.error());
+    for (const auto& entry : *entries) TRY(remove_folders(platform::join_path(folder, entry.name)));
+    return files.remove_dir(folder);
+  }
+
+  static bool is_in_use(const Result<>& moved) {
+    return !moved && (moved.error().os_code() == platform::os_code::AccessDenied ||
+                      moved.error().os_code() == platform::os_code::SharingViolation);
+  }
+};
+
+// The new program comes after everything that it may need.
+std::vector<std::string> order_of_moves(const Manifest& staged) {
+  std::vector<std::string> paths;
+  for (const auto& [path, digest] : staged.files) {
+    if (path != staged.program) paths.push_back(path);
+  }
+  paths.push_back(staged.program);
+  return paths;
+}
+
+}  // namespace
+
+Result<> swap_in(const Installation& installation, const SwapFiles& files,
+                 const platform::Clock& clock) {
+  const Swap swap{installation, files, clock};
+  if (swap.exists(installation.replaced())) {
+    return fail("the files of the last update are not cleared away yet");
+  }
+  const Manifest staged =
+      TRY(with_context(check_staged(installation, files), "the staged release is refused"));
+  const auto replace = [&](std::string_view path, const std::string& from) -> Result<> {
+    Result<> replaced = with_context(swap.replace(path, from), "cannot replace {}", path);
+    if (!replaced) (void)swap.roll_back(staged);
+    return replaced;
+  };
+  for (const std::string& path : order_of_moves(staged)) {
+    TRY(replace(path, installation.staged_file(path)));
+  }
+  return replace(MANIFEST_FILE, installation.staged_manifest());
+}
+
+Result<> recover_swap(std::string_view folder, std::string_view program, const SwapFiles& files,
+                      const platform::Clock& clock) {
+  // Its paths depend on the folder alone, while the installed manifest may be the one moved aside.
+  Installation installation{std::string(folder), {}};
+  if (!platform::exists(installation.replaced()) || !is_staged(installation)) return {};
+  const platform::FileLock lock = TRY(installation.lock());
+  if (!is_staged(installation)) return {};
+  installation.manifest = TRY(read_staged_manifest(installation, files));
+  if (!ascii::equals_ignoring_case(installation.manifest.program, program)) return {};
+  return Swap{installation, files, clock}.roll_back(installation.manifest);
+}
+
+}  // namespace ruze::app::updater
