@@ -34,6 +34,18 @@ struct Swap {
     return moved;
   }
 
+  // A junction or a link to a folder would take a new file elsewhere.
+  Result<> check_no_link_above(std::string_view path) const {
+    for (size_t end = path.find('/'); end != std::string_view::npos;
+         end = path.find('/', end + 1)) {
+      const Result<platform::FileInfo> folder = files.info(installation.path(path.substr(0, end)));
+      if (folder && (folder->attributes & platform::attribute::ReparsePoint) != 0) {
+        return fail("{} of the copy is a link", path.substr(0, end));
+      }
+    }
+    return {};
+  }
+
   // A folder in the way is not moved aside: it may be the user's, and it stops the swap.
   Result<> replace(std::string_view path, const std::string& from) const {
     const std::string target = installation.path(path);
@@ -119,6 +131,7 @@ Result<> swap_in(const Installation& installation, const SwapFiles& files,
   }
   const Manifest staged =
       TRY(with_context(check_staged(installation, files), "the staged release is refused"));
+  for (const auto& [path, digest] : staged.files) TRY(swap.check_no_link_above(path));
   const auto replace = [&](std::string_view path, const std::string& from) -> Result<> {
     Result<> replaced = with_context(swap.replace(path, from), "cannot replace {}", path);
     if (!replaced) (void)swap.roll_back(staged);

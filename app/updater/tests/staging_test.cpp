@@ -6,7 +6,7 @@
 
 #include "app/updater/client/client.h"
 #include "app/updater/client/swap.h"
-#include "app/updater/tests/site.h"
+#include "app/updater/tests/old_copy.h"
 #include "ruze-base/json/reader.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
@@ -20,61 +20,6 @@ namespace {
 
 using test::error_of;
 using test::ok;
-
-using Snapshot = std::map<std::string, std::string>;
-
-constexpr std::string_view OLD_MANIFEST =
-    R"({"version":"0.2.0","system":"test","program":"a.exe"})";
-constexpr std::string_view NEW_MANIFEST =
-    R"({"version":"0.3.0","system":"test","program":"a.exe"})";
-
-Package new_release() {
-  return {.manifest = std::string(NEW_MANIFEST),
-          .files = {{"a.exe", "new a.exe"},
-                    {"b.txt", "new b.txt"},
-                    {"sub/c.txt", "new sub/c.txt"},
-                    {"new/deeper/d.txt", "new d.txt"}}};
-}
-
-// Every file and folder below `folder` but the updater's own, by its path with slashes; a folder's
-// content is "/".
-void take_snapshot(const std::string& folder, const std::string& prefix, Snapshot& snapshot) {
-  for (const auto& entry : ok(platform::list_dir(folder))) {
-    const std::string path = platform::join_path(folder, entry.name);
-    if (entry.name == WORK_FOLDER) continue;
-    if (entry.info.is_dir()) {
-      snapshot[prefix + entry.name] = "/";
-      take_snapshot(path, prefix + entry.name + '/', snapshot);
-    } else {
-      snapshot[prefix + entry.name] = ok(platform::read_file(path));
-    }
-  }
-}
-
-// A copy of 0.2.0 with a file of the user's, and 0.3.0 staged beside it.
-struct OldCopy : Site {
-  OldCopy() {
-    for (const std::string_view name : {"a.exe", "b.txt", R"(sub\c.txt)", "settings.json"}) {
-      dir.write(fmt::format(R"(copy\{})", name), fmt::format("old {}", name));
-    }
-    ok(stage(installation, new_release()));
-  }
-
-  Snapshot snapshot() const {
-    Snapshot files;
-    take_snapshot(dir / "copy", "", files);
-    return files;
-  }
-
-  Installation installation = ok(Installation::around(dir / R"(copy\a.exe)")).value();
-};
-
-const Snapshot OLD_FILES = {{"a.exe", "old a.exe"},
-                            {"b.txt", "old b.txt"},
-                            {"release.json", std::string(OLD_MANIFEST)},
-                            {"settings.json", "old settings.json"},
-                            {"sub", "/"},
-                            {"sub/c.txt", "old sub\\c.txt"}};
 
 Snapshot new_files(const OldCopy& copy) {
   return {{"a.exe", "new a.exe"},
@@ -217,12 +162,23 @@ TEST(Swap, RefusesAStagedReleaseThatIsNotWhatWasVerified) {
     EXPECT_EQ(copy.snapshot(), OLD_FILES) << error;
   }
 
-  // Links are not followed, whatever they lead to.
-  for (const char* link : {"sub", "b.txt", R"(staged\files)", "staged", WORK_FOLDER.data()}) {
+  // Links are not followed, whatever they lead to, in the staging folder or in the copy.
+  const std::pair<std::string_view, std::string_view> links[] = {
+      {R"(files\sub)", "sub is a link"},
+      {R"(files\b.txt)", "b.txt is a link"},
+      {R"(staged\files)", R"(staged\files is a link)"},
+      {"staged", R"(.update\staged is a link)"},
+      {R"(copy\.update)", R"(copy\.update is a link)"},
+      {R"(copy\sub)", "sub of the copy is a link"},
+      {R"(copy\new)", "new of the copy is a link"},
+  };
+  for (const auto& [link, error] : links) {
     const OldCopy copy;
-    EXPECT_THAT(error_of(swap_in(copy.installation, LinkingFiles(link))),
-                testing::EndsWith(fmt::format("{} is a link", link)));
-    EXPECT_EQ(copy.snapshot(), OLD_FILES) << link;
+    copy.dir.write(R"(copy\new\deeper\old.txt)");
+    const Snapshot before = copy.snapshot();
+    EXPECT_THAT(error_of(swap_in(copy.installation, LinkingFiles(std::string(link)))),
+                testing::EndsWith(error));
+    EXPECT_EQ(copy.snapshot(), before) << link;
   }
 }
 
