@@ -1,7 +1,5 @@
 #include "app/updater/client/swap.h"
 
-#include <algorithm>
-
 #include "app/updater/client/staging.h"
 #include "ruze-base/ascii.h"
 #include "ruze-platform/os_error.h"
@@ -88,20 +86,20 @@ struct Swap {
     return {};
   }
 
+  // Up to the first that is not empty.
   void remove_empty_folders_above(std::string_view path) const {
-    for (size_t end = path.rfind('/'); end != std::string_view::npos;
+    for (size_t end = path.rfind('/'); end != std::string_view::npos && end > 0;
          end = path.rfind('/', end - 1)) {
       if (!files.remove_dir(installation.path(path.substr(0, end)))) return;
-      if (end == 0) return;
     }
   }
 
   // Fails when a file is left in them.
   Result<> remove_folders(const std::string& folder) const {
-    const Result<std::vector<platform::DirEntry>> entries = files.list(folder);
-    if (!entries)
-      return platform::is_not_found(entries.error()) ? Result<>() : fail(entries.error());
-    for (const auto& entry : *entries) TRY(remove_folders(platform::join_path(folder, entry.name)));
+    if (!exists(folder)) return {};
+    for (const auto& entry : TRY(files.list(folder))) {
+      TRY(remove_folders(platform::join_path(folder, entry.name)));
+    }
     return files.remove_dir(folder);
   }
 

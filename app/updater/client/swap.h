@@ -13,7 +13,7 @@ namespace ruze::app::updater {
 
 // Checks the staged release (staging.h) and swaps it in, the program after every other file and
 // the manifest last, which is what makes the new release the installed one. The old files stay
-// aside until the new program has started (`clear_replaced`).
+// aside until the new program has started and cleared them away (updater_process.h).
 Result<> swap_in(const Installation& installation, const SwapFiles& files = real_swap_files(),
                  const platform::Clock& clock = platform::real_clock());
 
