@@ -351,9 +351,11 @@ describe("nothing is replaced unless it is the maker's release that the feed des
       { ...entry, version: INSTALLED },
       { ...entry, version: "0.9.0" },
     ]);
+    const before = copy.files(true);
     const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
     expect(lines.slice(1)).toEqual(["up to date", ""]);
     expect(code).toBe(0);
+    expect(copy.files(true)).toEqual(before);
   });
 });
 
