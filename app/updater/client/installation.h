@@ -7,6 +7,7 @@
 //                                 written last and moved last
 //   .update/staged/updater-...    its program once more, to be run as the updater
 //   .update/staged/ready          the updater's word that it has taken over
+//   .update/staged/old-program    a copy of the old program on its way aside, made by the swap
 //   .update/replaced/             the old files, moved aside by the swap: put back if it fails or
 //                                 is cut off, and removed once the new program has started
 //   .update/last-error.txt        why the updater failed, if it did

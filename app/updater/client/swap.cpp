@@ -14,6 +14,10 @@ using namespace std::chrono_literals;
 constexpr auto PATIENCE = 3s;
 constexpr auto RETRY_PAUSE = 50ms;
 
+// In the staging folder, which goes once the update is done: what is in the replaced folder is
+// put back whole.
+constexpr std::string_view OLD_PROGRAM_COPY = "old-program";
+
 struct Swap {
   const Installation& installation;
   const SwapFiles& files;
@@ -49,6 +53,26 @@ struct Swap {
     const std::string target = installation.path(path);
     const Result<platform::FileInfo> old = files.info(target);
     if (old && !old->is_dir()) TRY(move(target, installation.replaced_file(path)));
+    return move(from, target);
+  }
+
+  // The program is never missing, so that its next start can always put the rest right: a copy
+  // of it goes aside, and the new one takes its place in one step. Only a program that runs, of
+  // another instance, cannot be replaced so; it is moved aside instead.
+  Result<> replace_program(std::string_view path, const std::string& from) const {
+    const std::string target = installation.path(path);
+    const Result<platform::FileInfo> old = files.info(target);
+    if (!old || old->is_dir()) return move(from, target);
+    const std::string copy = platform::join_path(installation.staged(), OLD_PROGRAM_COPY);
+    const std::string content = TRY(files.read(target, MAX_PACKAGE_SIZE + 1));
+    if (content.size() > MAX_PACKAGE_SIZE) {
+      return fail("it has more than {} bytes", MAX_PACKAGE_SIZE);
+    }
+    TRY(files.write(copy, content));
+    TRY(move(copy, installation.replaced_file(path)));
+    const Result<> replaced = move(from, target);
+    if (!is_in_use(replaced)) return replaced;
+    TRY(move(target, installation.replaced_file(path)));
     return move(from, target);
   }
 
@@ -109,16 +133,6 @@ struct Swap {
   }
 };
 
-// The new program comes after everything that it may need.
-std::vector<std::string> order_of_moves(const Manifest& staged) {
-  std::vector<std::string> paths;
-  for (const auto& [path, digest] : staged.files) {
-    if (path != staged.program) paths.push_back(path);
-  }
-  paths.push_back(staged.program);
-  return paths;
-}
-
 }  // namespace
 
 Result<> swap_in(const Installation& installation, const SwapFiles& files,
@@ -130,14 +144,18 @@ Result<> swap_in(const Installation& installation, const SwapFiles& files,
   const Manifest staged =
       TRY(with_context(check_staged(installation, files), "the staged release is refused"));
   for (const auto& [path, digest] : staged.files) TRY(swap.check_no_link_above(path));
+  // The new program comes after everything that it may need.
   const auto replace = [&](std::string_view path, const std::string& from) -> Result<> {
-    Result<> replaced = with_context(swap.replace(path, from), "cannot replace {}", path);
+    Result<> replaced = with_context(
+        path == staged.program ? swap.replace_program(path, from) : swap.replace(path, from),
+        "cannot replace {}", path);
     if (!replaced) (void)swap.roll_back(staged);
     return replaced;
   };
-  for (const std::string& path : order_of_moves(staged)) {
-    TRY(replace(path, installation.staged_file(path)));
+  for (const auto& [path, digest] : staged.files) {
+    if (path != staged.program) TRY(replace(path, installation.staged_file(path)));
   }
+  TRY(replace(staged.program, installation.staged_file(staged.program)));
   return replace(MANIFEST_FILE, installation.staged_manifest());
 }
 

@@ -1,6 +1,7 @@
 // Swapping a staged release in: each old file is moved aside before the new one takes its place,
 // and every one is put back if any step fails, so that the copy is the old release or the new one,
-// never a mix. The caller holds the installation's lock. Any thread.
+// never a mix. Whatever cuts it off, the copy keeps a whole program, whose next start puts the old
+// release back. The caller holds the installation's lock. Any thread.
 #pragma once
 
 #include <string_view>

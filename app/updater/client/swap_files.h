@@ -19,6 +19,8 @@ class SwapFiles {
   virtual Result<std::vector<platform::DirEntry>> list(std::string_view folder) const;
   // The first `max_size` bytes.
   virtual Result<std::string> read(std::string_view path, size_t max_size) const;
+  // Creates or empties the file, and returns once `content` is on the disk.
+  virtual Result<> write(std::string_view path, std::string_view content) const;
   virtual Result<> create_dirs(std::string_view path) const;
   // Replaces a file that stands at `to`.
   virtual Result<> rename(std::string_view from, std::string_view to) const;

@@ -39,6 +39,9 @@ class FailingFiles : public SwapFiles {
  public:
   FailingFiles(size_t at, bool cut_off) : at_(at), cut_off_(cut_off) {}
 
+  Result<> write(std::string_view path, std::string_view content) const override {
+    return step() ? SwapFiles::write(path, content) : failure();
+  }
   Result<> create_dirs(std::string_view path) const override {
     return step() ? SwapFiles::create_dirs(path) : failure();
   }
@@ -73,6 +76,8 @@ TEST(Swap, LeavesTheOldReleaseOrTheNewOneWhereverItStops) {
       const OldCopy copy;
       const Result<> swapped = swap_in(copy.installation, FailingFiles(at, cut_off), no_waiting);
       if (swapped) break;
+      // Whole, so that the next start can put the rest right.
+      EXPECT_THAT(copy.dir.read(R"(copy\a.exe)"), testing::AnyOf("old a.exe", "new a.exe")) << at;
       if (cut_off) ok(recover_swap(copy.dir / "copy", "A.EXE"));
       EXPECT_EQ(copy.snapshot(), OLD_FILES) << at << (cut_off ? " cut off" : " failed");
       EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << at;
