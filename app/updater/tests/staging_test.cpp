@@ -158,6 +158,11 @@ TEST(Swap, RefusesAStagedReleaseThatIsNotWhatWasVerified) {
        [&](const OldCopy& copy) {
          rewrite_manifest(copy, [](json::Value& m) { m["system"] = "other"; });
        }},
+      {"the staged release.json is malformed: `files` names an unsafe path: ../b.txt",
+       [&](const OldCopy& copy) {
+         rewrite_manifest(copy,
+                          [](json::Value& m) { m["files"]["../b.txt"] = m["files"]["b.txt"]; });
+       }},
   };
   for (const auto& [error, change] : changes) {
     const OldCopy copy;
