@@ -141,8 +141,16 @@ export class Copy {
     return new Copy(feed.machine, folder, `${folder}\\${fileOf(feed.program)}`);
   }
 
-  version(): string {
-    return JSON.parse(this.machine.read(`${this.folder}\\release.json`)).version;
+  /** Its manifest's version; none for the moment in which an update swaps the manifest. */
+  version(): string | undefined {
+    let text: string;
+    try {
+      text = this.machine.read(`${this.folder}\\release.json`);
+    } catch (error) {
+      if ((error as NodeJS.ErrnoException).code === "ENOENT") return undefined;
+      throw error;
+    }
+    return JSON.parse(text).version;
   }
 
   has(name: string): boolean {

@@ -234,7 +234,14 @@ test("an updater killed in the middle leaves a copy that starts and updates late
   // with the file before it replaced and the program not yet.
   const { copy, host, before } = await installPastAnObstacle(machine);
   // Under Wine the host's output ends only with the updater, which inherits it.
-  await until("the swap begun", () => machine.read(`${COPY_FOLDER}\\changes.txt`) === NEWER);
+  // Between its move aside and the new one's move in, the file is not there.
+  await until("the swap begun", () => {
+    try {
+      return machine.read(`${COPY_FOLDER}\\changes.txt`) === NEWER;
+    } catch {
+      return false;
+    }
+  });
   const [updater] = processesWith(machine, "--apply-update-after");
   expect(updater).toBeDefined();
   process.kill(updater, "SIGKILL");
