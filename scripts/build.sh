@@ -54,6 +54,8 @@ command_package() {
   local version preset key
   command_build
   key=$(scripts/release_key.py public)
+  [ -n "${DUVORO_SIGNING_KEY:-}" ] ||
+    say "Signing with the development key: DUVORO_SIGNING_KEY names the key of a real release"
   for preset in linux windows; do
     grep -qx "DUVORO_RELEASE_KEY:STRING=$key" "build/$preset/CMakeCache.txt" ||
       die "the programs of build/$preset take releases of another key than the signing key:" \

@@ -54,6 +54,8 @@ UpdateInfo Updater::check() {
 Result<Release> Updater::resolve_update(const UpdateClient& client) {
   const Result<std::optional<Release>> answer = client.check_for_updates();
   const auto pending = pending_update.lock();
+  // The copy may have been updated since that check, by the command line for one.
+  if (pending->has_value() && !((*pending)->version > client.installed().version)) pending->reset();
   if (!answer) {
     if (pending->has_value()) return pending->value();
     return fail(answer.error());

@@ -41,7 +41,8 @@ class Updater {
   // Takes `check_lock`. A failure is reported in `error`.
   UpdateInfo check();
 
-  // The release to download: what a second check finds or, if that fails, `pending_update`.
+  // The release to download: what a second check finds or, if that fails, `pending_update`, unless
+  // that is no longer newer than the installed copy, when it is dropped.
   Result<Release> resolve_update(const UpdateClient& client);
 
   // Held throughout a check or an installation, and taken before the lock of `pending_update`.

@@ -141,24 +141,34 @@ export class Copy {
     return new Copy(feed.machine, folder, `${folder}\\${fileOf(feed.program)}`);
   }
 
-  version(): string {
-    return JSON.parse(this.machine.read(`${this.folder}\\release.json`)).version;
+  /** Its manifest's version; none for the moment in which an update swaps the manifest. */
+  version(): string | undefined {
+    let text: string;
+    try {
+      text = this.machine.read(`${this.folder}\\release.json`);
+    } catch (error) {
+      if ((error as NodeJS.ErrnoException).code === "ENOENT") return undefined;
+      throw error;
+    }
+    return JSON.parse(text).version;
   }
 
   has(name: string): boolean {
     return this.machine.exists(`${this.folder}\\${name}`);
   }
 
-  /** The content of every file of the copy, by path, the updater's own folder left out. */
-  files(): Record<string, string> {
+  /**
+   * The digest of every file of the copy and "folder" for each folder, by path; with the updater's
+   * own folder only when `all`.
+   */
+  files(all = false): Record<string, string> {
     const files: Record<string, string> = {};
     for (const path of this.machine.list(this.folder)) {
-      if (path.includes("\\.update") || fs.statSync(this.machine.native(path)).isDirectory()) {
-        continue;
-      }
-      files[path] = createHash("sha256")
-        .update(fs.readFileSync(this.machine.native(path)))
-        .digest("hex");
+      if (!all && path.includes("\\.update")) continue;
+      const native = this.machine.native(path);
+      files[path] = fs.lstatSync(native).isDirectory()
+        ? "folder"
+        : createHash("sha256").update(fs.readFileSync(native)).digest("hex");
     }
     return files;
   }

@@ -22,6 +22,7 @@ import { until } from "../support/wait";
 
 const INSTALLED = "1.0.0";
 const NEWER = "1.1.0";
+const NEWEST = "1.2.0";
 const COPY_FOLDER = "C:\\Programos\\KRV Duvoro ąžuolas 😀";
 const FEED_FOLDER = "C:\\Leidimai šviežiausi";
 const ADD_OUTSIDE_MEMBER =
@@ -88,13 +89,13 @@ async function expectRefusal(
   message: string | RegExp,
   env: NodeJS.ProcessEnv = {},
 ): Promise<void> {
-  const before = copy.files();
+  const before = copy.files(true);
   const { code, lines } = await updateOnCommandLine(machine, copy, location, env);
   expect(lines.at(-2)).toMatch(/^error: /);
   if (typeof message === "string") expect(lines.at(-2)).toContain(message);
   else expect(lines.at(-2)).toMatch(message);
   expect(code).toBe(1);
-  expect(copy.files()).toEqual(before);
+  expect(copy.files(true)).toEqual(before);
 }
 
 /** What the settings and the data folder hold. */
@@ -109,14 +110,20 @@ function userFiles(machine: Machine): Record<string, string> {
   return files;
 }
 
-/** Installs NEWER from the page, with a folder where the new release has a file. */
-async function installPastAnObstacle(machine: Machine): Promise<{ copy: Copy; host: Headless }> {
+/**
+ * Installs NEWER from the page, with a folder where the new release has a file; and what the copy
+ * held before.
+ */
+async function installPastAnObstacle(
+  machine: Machine,
+): Promise<{ copy: Copy; host: Headless; before: Record<string, string> }> {
   const { copy } = setUp(machine);
   machine.env.KRVDUVORO_FEED = FEED_FOLDER;
   machine.write(`${COPY_FOLDER}\\news-${NEWER}.txt\\in the way`, "");
+  const before = copy.files();
   const host = new Headless(await machine.spawn(copy.program));
   void host.call("apply_update").catch(() => {});
-  return { copy, host };
+  return { copy, host, before };
 }
 
 /** Waits until the updater has put NEWER in place. */
@@ -199,20 +206,22 @@ test("a copy installs an update from the page, with progress, and starts again",
 
   await updated(copy);
   await until("the new start", () => machine.log().match(/ starting \(/g)?.length === 2);
-  // It cleared away the updater that started it.
+  // It cleared away the updater that started it, and the old release.
   expect(copy.has(".update\\staged")).toBe(false);
+  expect(copy.has(".update\\replaced")).toBe(false);
   expect(machine.read(`${machine.settingsFolder}\\settings.json`)).toBe(settings);
 });
 
 test("an update that cannot be put in place leaves a copy that starts and says why", async ({
   machine,
 }) => {
-  const { copy, host } = await installPastAnObstacle(machine);
+  const { copy, host, before } = await installPastAnObstacle(machine);
   await host.ended();
 
   await until("the new start", () => machine.log().includes("the last update failed"));
   expect(machine.log()).toMatch(/the last update failed: cannot replace news-1\.1\.0\.txt/);
-  expect(copy.version()).toBe(INSTALLED);
+  // Every file that was moved is back.
+  expect(copy.files()).toEqual(before);
 
   machine.remove(`${COPY_FOLDER}\\news-${NEWER}.txt`);
   await expectUpdate(machine, copy, FEED_FOLDER);
@@ -223,9 +232,16 @@ test("an updater killed in the middle leaves a copy that starts and updates late
 }) => {
   // The updater tries a few seconds to replace what stands in the way: it is killed meanwhile,
   // with the file before it replaced and the program not yet.
-  const { copy, host } = await installPastAnObstacle(machine);
+  const { copy, host, before } = await installPastAnObstacle(machine);
   // Under Wine the host's output ends only with the updater, which inherits it.
-  await until("the swap begun", () => machine.read(`${COPY_FOLDER}\\changes.txt`) === NEWER);
+  // Between its move aside and the new one's move in, the file is not there.
+  await until("the swap begun", () => {
+    try {
+      return machine.read(`${COPY_FOLDER}\\changes.txt`) === NEWER;
+    } catch {
+      return false;
+    }
+  });
   const [updater] = processesWith(machine, "--apply-update-after");
   expect(updater).toBeDefined();
   process.kill(updater, "SIGKILL");
@@ -235,11 +251,41 @@ test("an updater killed in the middle leaves a copy that starts and updates late
   );
   await host.ended();
 
-  // Part of the new release, under the old manifest: the copy starts, finds the release again
-  // and takes it.
+  // Part of the new release, under the old manifest, which the copy's next start puts back as it
+  // was; then it finds the release again and takes it.
   expect(copy.version()).toBe(INSTALLED);
+  expect(copy.files()).not.toEqual(before);
+  const next = new Headless(await machine.spawn(copy.program));
+  await next.status();
+  await next.close();
+  expect(copy.files()).toEqual(before);
   machine.remove(`${COPY_FOLDER}\\news-${NEWER}.txt`);
   await expectUpdate(machine, copy, FEED_FOLDER);
+});
+
+test("a release that an earlier check found is not installed over a newer one", async ({
+  machine,
+}) => {
+  // The window finds NEWER; meanwhile the command line installs a release newer still, and then
+  // the feed fails.
+  const { copy, feed } = setUp(machine);
+  machine.env.KRVDUVORO_FEED = FEED_FOLDER;
+  const host = new Headless(await machine.spawn(copy.program));
+  expect(await host.call("check_update")).toMatchObject({ available: true, version: NEWER });
+  feed.publish(NEWEST);
+  const cli = await updateOnCommandLine(machine, copy, FEED_FOLDER);
+  expect(cli.lines.at(-2)).toBe(`applying ${NEWEST} after exit`);
+  await until(`${NEWEST} in ${copy.folder}`, () => copy.version() === NEWEST);
+  await until(
+    "the updater's end",
+    () => processesWith(machine, "--apply-update-after").length === 0,
+  );
+  feed.write("releases.json", "<html>");
+
+  const before = copy.files(true);
+  await expect(host.call("apply_update")).rejects.toThrow("the feed is malformed");
+  expect(copy.files(true)).toEqual(before);
+  expect(copy.version()).toBe(NEWEST);
 });
 
 describe("nothing is replaced unless it is the maker's release that the feed describes", () => {
@@ -255,6 +301,11 @@ describe("nothing is replaced unless it is the maker's release that the feed des
       "a release signed with another key",
       NOT_SIGNED,
       (feed) => feed.publish(NEWER, strangersKey(feed.machine)),
+    ],
+    [
+      "a forged signature",
+      NOT_SIGNED,
+      (feed) => feed.list([{ ...feed.entries()[0], signature: "5a".repeat(64) }]),
     ],
     [
       "a release without a signature",
@@ -307,9 +358,11 @@ describe("nothing is replaced unless it is the maker's release that the feed des
       { ...entry, version: INSTALLED },
       { ...entry, version: "0.9.0" },
     ]);
+    const before = copy.files(true);
     const { code, lines } = await updateOnCommandLine(machine, copy, FEED_FOLDER);
     expect(lines.slice(1)).toEqual(["up to date", ""]);
     expect(code).toBe(0);
+    expect(copy.files(true)).toEqual(before);
   });
 });
 

@@ -24,6 +24,9 @@ class UpdateClient {
         installation_(std::move(installation)),
         release_key_(std::move(release_key)) {}
 
+  // What is installed now, as read when the client was made.
+  const Manifest& installed() const { return installation_.manifest; }
+
   // The feed's newest release, if that is newer than the installed one.
   Result<std::optional<Release>> check_for_updates() const;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,12 @@ namespace ruze::app::updater {
 inline constexpr std::string_view FEED_FILE = "releases.json";
 
 // In every package, and so beside the program of every installed copy:
-//   {"version": "0.3.0", "system": "windows", "program": "krv-duvoro.exe"}
+//   {"version": "0.3.0", "system": "windows", "program": "krv-duvoro.exe",
+//    "files": {"krv-duvoro.exe": {"size": 1234, "sha256": "..."}, ...}}
+// A copy writes "files" itself when it stages a verified package, in place of any that the package
+// has: it names every other file of the package, as it was verified.
 inline constexpr std::string_view MANIFEST_FILE = "release.json";
+inline constexpr uint64_t MAX_MANIFEST_SIZE = 4 << 20;
 
 // A package is checked and unpacked in memory, so this bounds both its size and its content's.
 inline constexpr uint64_t MAX_PACKAGE_SIZE = 512 << 20;
@@ -34,17 +39,30 @@ struct Release {
   std::string notes;
 };
 
+struct FileDigest {
+  uint64_t size = 0;
+  std::string sha256;  // in lower case
+
+  bool operator==(const FileDigest&) const = default;
+};
+
 struct Manifest {
   SemanticVersion version;
   std::string system;
   std::string program;
+  std::map<std::string, FileDigest> files;  // by their paths with slashes
 };
 
 // The releases for `system`, in the feed's order.
 Result<std::vector<Release>> parse_feed(std::string_view text, std::string_view system);
 Result<Manifest> parse_manifest(std::string_view text);
+// `manifest` with `files` in place of its own.
+std::string with_files(std::string_view manifest, const std::map<std::string, FileDigest>& files);
 
-// Whether `name`, joined to a folder, means an ordinary file right inside it, on either system.
+// Whether `name`, joined to a folder, means an ordinary file right inside it and no other, on
+// either system.
 bool is_plain_name(std::string_view name);
+// Whether a path with slashes names a file of a copy, which the updater's own folder is not.
+bool is_member_path(std::string_view path);
 
 }  // namespace ruze::app::updater

@@ -54,6 +54,10 @@ std::string Installation::staged_file(std::string_view relative) const {
   return work_path(fmt::format("staged/files/{}", relative));
 }
 
+std::string Installation::replaced_file(std::string_view relative) const {
+  return work_path(fmt::format("replaced/{}", relative));
+}
+
 Result<platform::FileLock> Installation::lock() const {
   TRY(with_context(platform::create_dirs(path(WORK_FOLDER)), "cannot write to {}", folder));
   auto lock = platform::FileLock::acquire(work_path("lock"));

@@ -3,10 +3,13 @@
 //   krv-duvoro.exe, release.json, ...
 //   .update/lock                  held by the one process that changes anything here
 //   .update/staged/files/         the next release, verified and ready to move in
-//   .update/staged/release.json   its manifest: written last and moved last
+//   .update/staged/release.json   its manifest, naming each of those files as it was verified:
+//                                 written last and moved last
 //   .update/staged/updater-...    its program once more, to be run as the updater
 //   .update/staged/ready          the updater's word that it has taken over
-//   .update/replaced/             old files that were still in use
+//   .update/staged/old-program    a copy of the old program on its way aside, made by the swap
+//   .update/replaced/             the old files, moved aside by the swap: put back if it fails or
+//                                 is cut off, and removed once the new program has started
 //   .update/last-error.txt        why the updater failed, if it did
 //
 // One release stages and the next one applies, so these names must stay. Any thread.
@@ -42,6 +45,7 @@ struct Installation {
   std::string updater() const { return work_path("staged/updater-" + manifest.program); }
   std::string ready_sign() const { return work_path("staged/ready"); }
   std::string replaced() const { return work_path("replaced"); }
+  std::string replaced_file(std::string_view relative) const;
   std::string last_error() const { return work_path("last-error.txt"); }
 
   // Fails at once while another process holds it.

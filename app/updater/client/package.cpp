@@ -28,12 +28,6 @@ Result<> verify_bytes(std::string_view bytes, const Release& release,
   return {};
 }
 
-bool is_allowed_path(std::string_view path) {
-  const auto names = split(path, '/');
-  return std::ranges::all_of(names, is_plain_name) &&
-         !ascii::equals_ignoring_case(names.front(), WORK_FOLDER);
-}
-
 // Every member becomes an ordinary file: one that claims to be a link is not made one.
 Result<Package> unpack(std::string_view bytes) {
   const zip::ZipArchive archive = TRY(zip::open_archive(bytes));
@@ -41,7 +35,7 @@ Result<Package> unpack(std::string_view bytes) {
   size_t room = MAX_PACKAGE_SIZE;
   for (const zip::ZipEntry& entry : archive.entries) {
     const std::string_view path = strip_trailing(entry.name, "/");
-    if (!is_allowed_path(path)) return fail("unsafe member name {}", entry.name);
+    if (!is_member_path(path)) return fail("unsafe member name {}", entry.name);
     const bool is_folder = path != entry.name;
     if (is_folder) continue;
     std::string content = TRY(zip::read_whole_entry(archive, entry, room));
@@ -57,6 +51,11 @@ Result<> verify_content(const Package& package, const Release& release, const Ma
   if (found.version.text() != release.version.text() || found.system != installed.system ||
       found.program != installed.program) {
     return fail("it holds {} {} for {}", found.program, found.version.text(), found.system);
+  }
+  // The feed's word that it is newer is checked elsewhere, against what was installed then.
+  if (!(found.version > installed.version)) {
+    return fail("it holds {}, which is not newer than the installed {}", found.version.text(),
+                installed.version.text());
   }
   if (!package.files.contains(found.program)) return fail("{} is missing", found.program);
   return {};

@@ -17,8 +17,8 @@ struct Package {
 
 // Refuses bytes that are not exactly what the feed says of `release` or that the holder of
 // `release_key` has not signed, a member that would not stay in its folder, and a package that is
-// not that release of the `installed` program: so a signed package of one version cannot pass for
-// another.
+// not that release of the `installed` program or not newer than it: so a signed package of one
+// version cannot pass for another, nor an old one be installed again.
 Result<Package> open_package(std::string_view bytes, const Release& release,
                              const Manifest& installed, std::string_view release_key);
 

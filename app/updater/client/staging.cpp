@@ -1,22 +1,21 @@
 #include "app/updater/client/staging.h"
 
-#include <algorithm>
+#include <set>
 
+#include "app/updater/client/sha256.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
-#include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/process.h"
 
 namespace ruze::app::updater {
 namespace {
 
-using namespace std::chrono_literals;
 using platform::File;
 
-// A virus scanner, or the system itself just after a program's end, holds on to a file briefly.
-constexpr auto PATIENCE = 3s;
-constexpr auto RETRY_PAUSE = 50ms;
+bool is_link(const platform::FileInfo& info) {
+  return (info.attributes & platform::attribute::ReparsePoint) != 0;
+}
 
 // On the disk before it is renamed, or a power cut could leave an empty program.
 Result<> write_durably(const std::string& path, std::string_view content) {
@@ -26,49 +25,47 @@ Result<> write_durably(const std::string& path, std::string_view content) {
   return file.sync();
 }
 
-// The paths, with slashes, of the staged files below `folder`, which is empty or ends in a slash.
-Result<> list_staged(const Installation& installation, const std::string& folder,
-                     std::vector<std::string>& paths) {
-  for (const auto& entry : TRY(platform::list_dir(installation.staged_file(folder)))) {
+// Adds the paths, with slashes, of the staged files below `folder` (empty, or ending in a slash),
+// going by what the listing says of each entry.
+Result<> list_staged(const Installation& installation, const SwapFiles& files,
+                     const std::string& folder, std::set<std::string>& paths) {
+  for (const auto& entry : TRY(files.list(installation.staged_file(folder)))) {
+    const std::string path = folder + entry.name;
+    if (is_link(entry.info)) return fail("{} is a link", path);
     if (entry.info.is_dir()) {
-      TRY(list_staged(installation, folder + entry.name + '/', paths));
+      TRY(list_staged(installation, files, path + '/', paths));
     } else {
-      paths.push_back(folder + entry.name);
+      paths.insert(path);
     }
   }
   return {};
 }
 
-bool is_in_use(const Result<>& moved) {
-  return !moved && (moved.error().os_code() == platform::os_code::AccessDenied ||
-                    moved.error().os_code() == platform::os_code::SharingViolation);
+Result<> check_is_no_link(const SwapFiles& files, const std::string& folder) {
+  if (is_link(TRY(files.info(folder)))) return fail("{} is a link", folder);
+  return {};
 }
 
-// Windows will not replace the files of a running program (another instance of ours), but lets them
-// be renamed. The last resort, because between the two moves there is no file of that name.
-Result<> replace_running(const Installation& installation, const std::string& from,
-                         const std::string& to) {
-  TRY(platform::create_dirs(installation.replaced()));
-  const std::string aside = platform::join_path(
-      installation.replaced(),
-      fmt::format("{}-{}", platform::current_file_time(), platform::file_name(to)));
-  TRY(platform::rename(to, aside));
-  const Result<> moved = platform::rename(from, to);
-  if (!moved) (void)platform::rename(aside, to);
-  return moved;
-}
-
-Result<> move_in(const Installation& installation, const std::string& from, const std::string& to,
-                 const platform::Clock& clock) {
-  TRY(platform::create_dirs(platform::parent_path(to)));
-  Result<> moved = platform::rename(from, to);
-  for (auto waited = 0ms; is_in_use(moved) && waited < PATIENCE; waited += RETRY_PAUSE) {
-    clock.sleep_for(RETRY_PAUSE);
-    moved = platform::rename(from, to);
+Result<> check_release(const Manifest& staged, const Manifest& installed) {
+  if (staged.system != installed.system || staged.program != installed.program) {
+    return fail("it holds {} for {}", staged.program, staged.system);
   }
-  if (!is_in_use(moved)) return moved;
-  const auto old = platform::file_info(to);
-  return old && !old->is_dir() ? replace_running(installation, from, to) : moved;
+  if (!(staged.version > installed.version)) {
+    return fail("it holds {}, which is not newer than the installed {}", staged.version.text(),
+                installed.version.text());
+  }
+  if (!staged.files.contains(staged.program)) return fail("it names no {}", staged.program);
+  return {};
+}
+
+Result<> check_file(const Installation& installation, const SwapFiles& files,
+                    const std::string& path, const FileDigest& verified) {
+  // One byte more than it should have shows that it has more.
+  const std::string content = TRY(files.read(installation.staged_file(path), verified.size + 1));
+  if (content.size() != verified.size || sha256_hex(content) != verified.sha256) {
+    return fail("{} is not the file that was verified", path);
+  }
+  return {};
 }
 
 }  // namespace
@@ -80,37 +77,52 @@ Result<> unstage(const Installation& installation) {
 }
 
 Result<> stage(const Installation& installation, const Package& package) {
+  // They are what a cut-off swap is put back from.
+  if (platform::exists(installation.replaced())) {
+    return fail("the files of the last update are not cleared away yet");
+  }
   TRY(unstage(installation));
+  std::map<std::string, FileDigest> digests;
   for (const auto& [path, content] : package.files) {
     TRY(write_durably(installation.staged_file(path), content));
+    digests[path] = {content.size(), sha256_hex(content)};
   }
   const std::string& program = installation.manifest.program;
   TRY(platform::write_file(installation.updater(), package.files.at(program)));
   TRY(platform::make_executable(installation.updater()));
   TRY(platform::make_executable(installation.staged_file(program)));
-  return platform::replace_file(installation.staged_manifest(),
-                                [&](File& file) { return file.write_all(package.manifest); });
+  return platform::replace_file(installation.staged_manifest(), [&](File& file) {
+    return file.write_all(with_files(package.manifest, digests));
+  });
 }
 
 bool is_staged(const Installation& installation) {
   return platform::exists(installation.staged_manifest());
 }
 
-Result<> swap_in(const Installation& installation, const platform::Clock& clock) {
-  const auto replace = [&](const std::string& from, std::string_view path) {
-    return with_context(move_in(installation, from, installation.path(path), clock),
-                        "cannot replace {}", path);
-  };
-  std::vector<std::string> paths;
-  TRY(list_staged(installation, "", paths));
-  // The new program comes after everything that it may need.
-  const std::string& program = installation.manifest.program;
-  std::erase(paths, program);
-  std::ranges::sort(paths);
-  paths.push_back(program);
+Result<Manifest> read_staged_manifest(const Installation& installation, const SwapFiles& files) {
+  const std::string text = TRY(files.read(installation.staged_manifest(), MAX_MANIFEST_SIZE));
+  return with_context(parse_manifest(text), "the staged {} is malformed", MANIFEST_FILE);
+}
 
-  for (const std::string& path : paths) TRY(replace(installation.staged_file(path), path));
-  return replace(installation.staged_manifest(), MANIFEST_FILE);
+Result<Manifest> check_staged(const Installation& installation, const SwapFiles& files) {
+  for (const std::string& folder :
+       {installation.path(WORK_FOLDER), installation.staged(), installation.staged_file()}) {
+    TRY(check_is_no_link(files, folder));
+  }
+  Manifest staged = TRY(read_staged_manifest(installation, files));
+  TRY(check_release(staged, installation.manifest));
+
+  std::set<std::string> found;
+  TRY(list_staged(installation, files, "", found));
+  for (const std::string& path : found) {
+    if (!staged.files.contains(path)) return fail("{} was not verified", path);
+  }
+  for (const auto& [path, verified] : staged.files) {
+    if (!found.contains(path)) return fail("{} is missing", path);
+    TRY(check_file(installation, files, path, verified));
+  }
+  return staged;
 }
 
 }  // namespace ruze::app::updater

@@ -1,24 +1,28 @@
-// The way of a release onto the disk: first staged beside the installed copy, then swapped in. The
-// caller holds the installation's lock. Any thread.
+// A verified release beside the installed copy, waiting for the updater to swap it in (swap.h).
+// The caller holds the installation's lock. Any thread.
 #pragma once
 
 #include "app/updater/client/installation.h"
 #include "app/updater/client/package.h"
-#include "ruze-platform/clock.h"
+#include "app/updater/client/swap_files.h"
 
 namespace ruze::app::updater {
 
-// Takes the place of whatever was staged before.
+// Takes the place of whatever was staged before. The staged manifest, written last, names every
+// file with its size and SHA-256.
 Result<> stage(const Installation& installation, const Package& package);
 Result<> unstage(const Installation& installation);
 
 // Whether a whole release is waiting. Needs no lock.
 bool is_staged(const Installation& installation);
 
-// Moves the staged files over the installed ones, each in one step, and deletes no other file.
-// Wherever this fails or is cut off, there is a whole program to start, and the manifest still has
-// the old version, so that the next check offers the release again.
-Result<> swap_in(const Installation& installation,
-                 const platform::Clock& clock = platform::real_clock());
+// The staged manifest, if the staged files are exactly those that it names, as they were verified:
+// none changed, missing or added, and no link or junction on the way to one, which is not followed.
+// And only if it is a newer release of the installed program.
+Result<Manifest> check_staged(const Installation& installation,
+                              const SwapFiles& files = real_swap_files());
+
+// The staged manifest, unchecked: what a swap that was cut off had begun to move.
+Result<Manifest> read_staged_manifest(const Installation& installation, const SwapFiles& files);
 
 }  // namespace ruze::app::updater

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "app/updater/client/sha256.h"
 #include "app/updater/client/staging.h"
+#include "app/updater/client/swap.h"
 #include "ruze-base/strings.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
+#include "ruze-platform/path.h"
 #include "ruze-platform/process.h"
 
 namespace ruze::app::updater {
@@ -77,9 +80,12 @@ Result<> run_updater(const std::vector<std::string>& arguments) {
   return apply_after(installation, *program, restart);
 }
 
-// The updater cannot delete itself. What is still in use now goes at a later start.
+// Puts back the old release where an updater was cut off, or else clears away what a finished
+// update left: this start is the new program's. The updater cannot delete itself, so what is still
+// in use now goes at a later start.
 Result<> clear_leftovers() {
   const std::string executable = TRY(platform::current_executable());
+  TRY(recover_swap(platform::parent_path(executable), platform::file_name(executable)));
   const std::optional<Installation> installation = TRY(Installation::around(executable));
   if (!installation || is_staged(*installation)) return {};
   for (const std::string& folder : {installation->staged(), installation->replaced()}) {
@@ -90,9 +96,23 @@ Result<> clear_leftovers() {
   return {};
 }
 
+// It runs with this program's rights, which may be an administrator's.
+Result<> check_updater(const Installation& installation) {
+  const Manifest staged = TRY(read_staged_manifest(installation, real_swap_files()));
+  const auto listed = staged.files.find(staged.program);
+  const Result<std::string> program =
+      platform::read_file(installation.updater(), MAX_PACKAGE_SIZE + 1);
+  if (listed == staged.files.end() || !program ||
+      FileDigest{program->size(), sha256_hex(*program)} != listed->second) {
+    return fail("the staged updater is not the program that was verified");
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<> start_updater(const Installation& installation, Restart restart) {
+  TRY(check_updater(installation));
   std::vector<std::string> arguments{std::string(APPLY_OPTION),
                                      std::to_string(platform::current_process_id())};
   if (restart == Restart::Yes) arguments.emplace_back(RESTART_OPTION);

@@ -17,8 +17,8 @@ enum class Restart { No, Yes };
 Result<> start_updater(const Installation& installation, Restart restart);
 
 // The first thing that `main` does, with the whole command line. When this process is the updater,
-// it does that work and gives the exit code to end with. Otherwise it clears away what a finished
-// update left, and start-up goes on.
+// it does that work and gives the exit code to end with. Otherwise it puts back the old release
+// where an updater was cut off, or clears away what a finished update left, and start-up goes on.
 std::optional<int> update_startup_hook(const std::vector<std::string>& arguments);
 
 }  // namespace ruze::app::updater

@@ -46,15 +46,31 @@ TEST(SemanticVersion, RefusesOtherTexts) {
 
 TEST(Feed, NamesWhatIsWrongWithAnEntry) {
   const std::pair<const char*, json::Value> faults[] = {
-      {"version", 3},       {"system", nullptr},
-      {"notes", 1},         {"size", -1},
-      {"size", 1.5},        {"size", uint64_t{1} << 40},
-      {"sha256", "abc"},    {"sha256", std::string(64, 'g')},
-      {"file", "../a.zip"}, {"file", R"(..\a.zip)"},
-      {"file", "C:a.zip"},  {"file", ".."},
-      {"file", ""},         {"file", "a.zip "},
-      {"file", "NUL.zip"},  {"file", "com1"},
-      {"file", "a\n.zip"},  {"signature", std::string(64, 'a')},
+      {"version", 3},
+      {"system", nullptr},
+      {"notes", 1},
+      {"size", -1},
+      {"size", 1.5},
+      {"size", uint64_t{1} << 40},
+      {"sha256", "abc"},
+      {"sha256", std::string(64, 'g')},
+      {"file", "../a.zip"},
+      {"file", R"(..\a.zip)"},
+      {"file", "C:a.zip"},
+      {"file", ".."},
+      {"file", ""},
+      {"file", "a.zip "},
+      {"file", "NUL.zip"},
+      {"file", "com1"},
+      {"file", "a\n.zip"},
+      {"signature", std::string(64, 'a')},
+      {"file", "CONIN$"},
+      {"file", "conout$.zip"},
+      {"file", "Com\u00B9.zip"},
+      {"file", "lpt\u00B3"},
+      {"file", "LPT0 .zip"},
+      {"file", "UPDATE~1"},
+      {"file", "KRV-DU~1.ZIP"},
   };
   for (const auto& [key, value] : faults) {
     json::Value entry = feed_entry("1.0.0");
@@ -65,6 +81,14 @@ TEST(Feed, NamesWhatIsWrongWithAnEntry) {
   for (const char* text :
        {"", "<html>", "[]", "null", R"({"releases":{}})", R"({"releases":[1]})"}) {
     EXPECT_FALSE(parse_feed(text, "test")) << text;
+  }
+}
+
+// Near the names of devices and short names, but neither.
+TEST(Feed, TakesNamesThatOnlyLookLikeDevices) {
+  for (const char* name :
+       {"console.zip", "com10.zip", "lpt.zip", "com\u00B4.zip", "conin.zip", "a~b.zip", "a~.zip"}) {
+    EXPECT_TRUE(is_plain_name(name)) << name;
   }
 }
 

@@ -56,45 +56,77 @@ TEST(Signature, VerifiesTheStandardsExamplesAndNothingBesideThem) {
   }
 }
 
-// The package of `version`, as the maker packs it.
-std::string package_of(std::string_view version, std::vector<test::ZipMember> others = {}) {
+// The package of `version`, as the maker packs it, with `others` beside its manifest and program.
+std::string package_of(std::string_view version, std::vector<test::ZipMember> others = {},
+                       std::string_view system = "test", std::string_view program = "a.exe") {
   others.push_back(
-      {"release.json",
-       fmt::format(R"({{"version":"{}","system":"test","program":"a.exe"}})", version)});
-  others.push_back({"a.exe", fmt::format("a.exe {}", version)});
+      {"release.json", fmt::format(R"({{"version":"{}","system":"{}","program":"{}"}})", version,
+                                   system, program)});
+  others.push_back({std::string(program), fmt::format("{} {}", program, version)});
   return test::zip_archive(others);
 }
 
-// What reaches the updater: a package, its signature, and the version that the feed says it is.
+// What reaches the updater: a package, its signature, and what the feed says of it.
 struct Offer {
   std::string package;
   std::string signature;
   std::string version = "0.3.0";
+  uint64_t extra_bytes = 0;  // listed beyond the package's true size
 };
 
-// Each offer is listed with the true size and SHA-256 of its package, as whoever wrote the feed
-// can.
+// Each offer is listed with the true SHA-256 of its package, as whoever wrote the feed can, and is
+// downloaded as the feed lists it: so also as a check that found it before the copy was updated
+// would hand it on.
 TEST(Download, StagesOnlyWhatTheMakerSignedAsTheVersionItIs) {
   const TestSigningKey stranger;
   const std::string genuine = package_of("0.3.0");
-  const std::string older = package_of("0.2.5");
-  const std::pair<std::string_view, std::function<Offer(const TestSigningKey&)>> refusals[] = {
+  const auto signed_offer = [](std::string package, std::string_view version = "0.3.0") {
+    return [package = std::move(package), version](const TestSigningKey& maker) {
+      return Offer{package, maker.sign(package), std::string(version)};
+    };
+  };
+  const std::string no_program = test::zip_archive(
+      {{"release.json", R"({"version":"0.3.0","system":"test","program":"a.exe"})"}});
+  const std::string unsafe = package_of("0.3.0", {{"../b.txt", "x"}});
+  const std::pair<std::string, std::function<Offer(const TestSigningKey&)>> refusals[] = {
       {"its signature does not verify with the maker's key",
        [&](const TestSigningKey&) { return Offer{genuine, stranger.sign(genuine)}; }},
       {"its signature does not verify with the maker's key",
        [&](const TestSigningKey& maker) {
          return Offer{package_of("0.3.0", {{"b.dll", "more"}}), maker.sign(genuine)};
        }},
+      // Refused before it is read as an archive, whose members would be refused too.
+      {"its signature does not verify with the maker's key",
+       [&](const TestSigningKey&) { return Offer{unsafe, stranger.sign(unsafe)}; }},
       {"the feed gives no signature for it",
        [&](const TestSigningKey&) { return Offer{genuine, ""}; }},
-      {"it holds a.exe 0.2.5 for test",
-       [&](const TestSigningKey& maker) { return Offer{older, maker.sign(older)}; }},
+      {fmt::format("it has {} bytes, but the feed says {}", genuine.size(), genuine.size() + 1),
+       [&](const TestSigningKey& maker) {
+         return Offer{genuine, maker.sign(genuine), "0.3.0", 1};
+       }},
+      {"it holds a.exe 0.2.5 for test", signed_offer(package_of("0.2.5"))},
+      {"it holds a.exe 0.3.0 for other", signed_offer(package_of("0.3.0", {}, "other"))},
+      {"it holds b.exe 0.3.0 for test", signed_offer(package_of("0.3.0", {}, "test", "b.exe"))},
+      {"it holds 0.2.0, which is not newer than the installed 0.2.0",
+       signed_offer(package_of("0.2.0"), "0.2.0")},
+      {"it holds 0.1.0, which is not newer than the installed 0.2.0",
+       signed_offer(package_of("0.1.0"), "0.1.0")},
+      {"release.json is missing", signed_offer(test::zip_archive({{"a.exe", "a.exe 0.3.0"}}))},
+      {"a.exe is missing", signed_offer(no_program)},
+      {"unsafe member name ../b.txt", signed_offer(unsafe)},
+      {"unsafe member name .Update/staged/files/a.exe",
+       signed_offer(package_of("0.3.0", {{".Update/staged/files/a.exe", "x"}}))},
+      {"unsafe member name UPDATE~1/staged/files/a.exe",
+       signed_offer(package_of("0.3.0", {{"UPDATE~1/staged/files/a.exe", "x"}}))},
+      {"unsafe member name sub/CONIN$", signed_offer(package_of("0.3.0", {{"sub/CONIN$", "x"}}))},
   };
   const auto download = [](const Site& site, const Offer& offer) {
-    site.offer(offer.version, offer.package, offer.signature);
+    site.offer(offer.version, offer.package, offer.signature, offer.extra_bytes);
     const UpdateClient client = ok(site.updater.update_manager(CHECK_TIMEOUT));
+    const std::vector<Release> listed =
+        ok(parse_feed(site.dir.read(R"(feed\releases.json)"), "test"));
     ProgressChannel progress;
-    return client.download(ok(client.check_for_updates()).value(), progress);
+    return client.download(listed.at(0), progress);
   };
 
   for (const auto& [error, make] : refusals) {

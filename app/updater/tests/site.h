@@ -71,12 +71,13 @@ struct Site {
   }
   void break_feed() const { dir.write(R"(feed\releases.json)", "{}"); }
 
-  // Lists `package` alone, as `version` with its true size and digest, and `signature` unless that
-  // is empty.
-  void offer(std::string_view version, std::string_view package, std::string_view signature) const {
+  // Lists `package` alone, as `version` with its true digest, its size and `extra_bytes`, and
+  // `signature` unless that is empty.
+  void offer(std::string_view version, std::string_view package, std::string_view signature,
+             uint64_t extra_bytes = 0) const {
     dir.write(R"(feed\a.zip)", package);
     json::Value entry = feed_entry(version);
-    entry["size"] = package.size();
+    entry["size"] = package.size() + extra_bytes;
     entry["sha256"] = sha256_hex(package);
     if (!signature.empty()) entry["signature"] = signature;
     publish({entry});

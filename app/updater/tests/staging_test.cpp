@@ -2,73 +2,218 @@
 
 #include <gmock/gmock.h>
 
-#include "app/updater/tests/site.h"
+#include <functional>
+
+#include "app/updater/client/client.h"
+#include "app/updater/client/swap.h"
+#include "app/updater/tests/old_copy.h"
+#include "ruze-base/json/reader.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/path.h"
 #include "tests/support/expect.h"
 #include "tests/support/manual_clock.h"
 
 namespace ruze::app::updater {
 namespace {
 
+using test::error_of;
 using test::ok;
 
-constexpr std::string_view NEW_MANIFEST =
-    R"({"version":"0.3.0","system":"test","program":"a.exe"})";
-// In the order in which the swap moves them: the program last, its manifest after it.
-constexpr std::string_view MOVED_IN_ORDER[] = {"b.txt", R"(sub\c.txt)", "a.exe", "release.json"};
-
-Package new_release() {
-  return {
-      .manifest = std::string(NEW_MANIFEST),
-      .files = {{"a.exe", "new a.exe"}, {"b.txt", "new b.txt"}, {"sub/c.txt", "new sub\\c.txt"}}};
+Snapshot new_files(const OldCopy& copy) {
+  return {{"a.exe", "new a.exe"},
+          {"b.txt", "new b.txt"},
+          {"new", "/"},
+          {"new/deeper", "/"},
+          {"new/deeper/d.txt", "new d.txt"},
+          {"release.json", copy.dir.read(R"(copy\release.json)")},
+          {"settings.json", "old settings.json"},
+          {"sub", "/"},
+          {"sub/c.txt", "new sub/c.txt"}};
 }
 
-struct OldCopy : Site {
-  OldCopy() {
-    for (const std::string_view name : {"a.exe", "b.txt", R"(sub\c.txt)", "settings.json"}) {
-      dir.write(fmt::format(R"(copy\{})", name), fmt::format("old {}", name));
-    }
-    ok(stage(installation, new_release()));
+// Fails the step numbered `at` of those that change the disk. Cut off, it fails that one and every
+// later one, as a process killed there does no more.
+class FailingFiles : public SwapFiles {
+ public:
+  FailingFiles(size_t at, bool cut_off) : at_(at), cut_off_(cut_off) {}
+
+  Result<> write(std::string_view path, std::string_view content) const override {
+    return step() ? SwapFiles::write(path, content) : failure();
+  }
+  Result<> create_dirs(std::string_view path) const override {
+    return step() ? SwapFiles::create_dirs(path) : failure();
+  }
+  Result<> rename(std::string_view from, std::string_view to) const override {
+    return step() ? SwapFiles::rename(from, to) : failure();
+  }
+  Result<> remove_dir(std::string_view path) const override {
+    return step() ? SwapFiles::remove_dir(path) : failure();
   }
 
-  std::string read(std::string_view name) const {
-    return dir.read(fmt::format(R"(copy\{})", name));
+ private:
+  bool step() const {
+    const size_t taken = steps_++;
+    return cut_off_ ? taken < at_ : taken != at_;
   }
+  static Result<> failure() { return fail(platform::os_error(platform::os_code::DiskFull)); }
 
-  Installation installation = ok(Installation::around(dir / R"(copy\a.exe)")).value();
+  size_t at_;
+  bool cut_off_;
+  mutable size_t steps_ = 0;
 };
 
-// A swap that stops anywhere leaves the files of one that was killed there: each file is old or
-// new, the program is whole, and the manifest still names the old release, so the next check offers
-// the new one again. A folder in the place of one file stops the swap there.
-TEST(Swap, WhereverItStopsTheCopyStillStartsAndTheNextSwapFinishes) {
+// Each step of a swap in turn fails, or is where the updater is killed: the copy is then the old
+// release, byte for byte, at once or after the next start has put it back, and the release is
+// still staged whole, so the next swap brings in all of the new one.
+TEST(Swap, LeavesTheOldReleaseOrTheNewOneWhereverItStops) {
   const test::ManualClock no_waiting;
-  for (size_t stop = 0; stop < std::size(MOVED_IN_ORDER); ++stop) {
-    const OldCopy copy;
-    const std::string_view obstacle = MOVED_IN_ORDER[stop];
-    ok(platform::remove_file(copy.dir / fmt::format(R"(copy\{})", obstacle)));
-    copy.dir.write(fmt::format(R"(copy\{}\inside)", obstacle));
-    EXPECT_FALSE(swap_in(copy.installation, no_waiting)) << obstacle;
+  for (const bool cut_off : {false, true}) {
+    size_t at = 0;
+    for (;; ++at) {
+      ASSERT_LT(at, 100u);
+      const OldCopy copy;
+      const Result<> swapped = swap_in(copy.installation, FailingFiles(at, cut_off), no_waiting);
+      if (swapped) break;
+      // Whole, so that the next start can put the rest right.
+      EXPECT_THAT(copy.dir.read(R"(copy\a.exe)"), testing::AnyOf("old a.exe", "new a.exe")) << at;
+      if (cut_off) ok(recover_swap(copy.dir / "copy", "A.EXE"));
+      EXPECT_EQ(copy.snapshot(), OLD_FILES) << at << (cut_off ? " cut off" : " failed");
+      EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << at;
 
-    for (size_t i = 0; i + 1 < std::size(MOVED_IN_ORDER); ++i) {
-      const std::string_view name = MOVED_IN_ORDER[i];
-      if (i == stop) continue;
-      EXPECT_EQ(copy.read(name), fmt::format("{} {}", i < stop ? "new" : "old", name)) << obstacle;
+      ok(swap_in(copy.installation));
+      EXPECT_EQ(copy.snapshot(), new_files(copy)) << at;
+      // The old files wait for the new program's start; there is nothing to put back.
+      EXPECT_EQ(copy.dir.read(R"(copy\.update\replaced\a.exe)"), "old a.exe");
+      ok(recover_swap(copy.dir / "copy", "a.exe"));
+      EXPECT_EQ(copy.snapshot(), new_files(copy)) << at;
     }
-    if (obstacle != MANIFEST_FILE) {
-      EXPECT_EQ(ok(Installation::around(copy.dir / R"(copy\a.exe)"))->manifest.version.text(),
-                "0.2.0");
-    }
-
-    ok(platform::remove_tree(copy.dir / fmt::format(R"(copy\{})", obstacle)));
-    ok(stage(copy.installation, new_release()));
-    ok(swap_in(copy.installation));
-    for (const std::string_view name : MOVED_IN_ORDER) {
-      EXPECT_EQ(copy.read(name), name == MANIFEST_FILE ? NEW_MANIFEST : "new " + std::string(name));
-    }
-    EXPECT_EQ(copy.read("settings.json"), "old settings.json");
+    // Each file moved aside and in, with the folders that takes, and the manifest last.
+    EXPECT_GE(at, 2 * 5u) << cut_off;
   }
+}
+
+// Shows a link or a junction where the system under test cannot make one, as Windows lists it.
+class LinkingFiles : public SwapFiles {
+ public:
+  explicit LinkingFiles(std::string link) : link_(std::move(link)) {}
+
+  Result<platform::FileInfo> info(std::string_view path) const override {
+    return as_link(TRY(SwapFiles::info(path)), path);
+  }
+  Result<std::vector<platform::DirEntry>> list(std::string_view folder) const override {
+    std::vector<platform::DirEntry> entries = TRY(SwapFiles::list(folder));
+    for (platform::DirEntry& entry : entries) {
+      entry.info = as_link(entry.info, platform::join_path(folder, entry.name));
+      if (entry.info.attributes & platform::attribute::ReparsePoint) entry.contents.reset();
+    }
+    return entries;
+  }
+
+ private:
+  platform::FileInfo as_link(platform::FileInfo info, std::string_view path) const {
+    if (path.ends_with(link_)) info.attributes |= platform::attribute::ReparsePoint;
+    return info;
+  }
+
+  std::string link_;
+};
+
+// Whatever happened in the staging folder since the package was verified, nothing is moved.
+TEST(Swap, RefusesAStagedReleaseThatIsNotWhatWasVerified) {
+  const auto staged = [](const OldCopy& copy, std::string_view path) {
+    return copy.dir / fmt::format(R"(copy\.update\staged\{})", path);
+  };
+  const auto rewrite_manifest = [&](const OldCopy& copy,
+                                    const std::function<void(json::Value&)>& change) {
+    json::Value manifest = ok(json::parse(copy.dir.read(R"(copy\.update\staged\release.json)")));
+    change(manifest);
+    ok(platform::write_file(staged(copy, "release.json"), manifest.dump()));
+  };
+  const std::pair<std::string_view, std::function<void(const OldCopy&)>> changes[] = {
+      {"b.txt is not the file that was verified",
+       [&](const OldCopy& copy) {
+         ok(platform::write_file(staged(copy, R"(files\b.txt)"), "NEW b.txt"));
+       }},
+      {"b.txt is not the file that was verified",
+       [&](const OldCopy& copy) {
+         ok(platform::write_file(staged(copy, R"(files\b.txt)"), "new b.txt!"));
+       }},
+      {"sub/x.dll was not verified",
+       [&](const OldCopy& copy) {
+         ok(platform::write_file(staged(copy, R"(files\sub\x.dll)"), ""));
+       }},
+      {"sub/c.txt is missing",
+       [&](const OldCopy& copy) { ok(platform::remove_file(staged(copy, R"(files\sub\c.txt)"))); }},
+      {"it names no a.exe",
+       [&](const OldCopy& copy) {
+         rewrite_manifest(copy, [](json::Value& m) { m.erase("files"); });
+       }},
+      {"it holds 0.2.0, which is not newer than the installed 0.2.0",
+       [&](const OldCopy& copy) {
+         rewrite_manifest(copy, [](json::Value& m) { m["version"] = "0.2.0"; });
+       }},
+      {"it holds a.exe for other",
+       [&](const OldCopy& copy) {
+         rewrite_manifest(copy, [](json::Value& m) { m["system"] = "other"; });
+       }},
+      {"the staged release.json is malformed: `files` names an unsafe path: ../b.txt",
+       [&](const OldCopy& copy) {
+         rewrite_manifest(copy,
+                          [](json::Value& m) { m["files"]["../b.txt"] = m["files"]["b.txt"]; });
+       }},
+  };
+  for (const auto& [error, change] : changes) {
+    const OldCopy copy;
+    change(copy);
+    EXPECT_EQ(error_of(swap_in(copy.installation)),
+              fmt::format("the staged release is refused: {}", error));
+    EXPECT_EQ(copy.snapshot(), OLD_FILES) << error;
+  }
+
+  // Links are not followed, whatever they lead to, in the staging folder or in the copy.
+  const std::pair<std::string_view, std::string_view> links[] = {
+      {R"(files\sub)", "sub is a link"},
+      {R"(files\b.txt)", "b.txt is a link"},
+      {R"(staged\files)", R"(staged\files is a link)"},
+      {"staged", R"(.update\staged is a link)"},
+      {R"(copy\.update)", R"(copy\.update is a link)"},
+      {R"(copy\sub)", "sub of the copy is a link"},
+      {R"(copy\new)", "new of the copy is a link"},
+  };
+  for (const auto& [link, error] : links) {
+    const OldCopy copy;
+    copy.dir.write(R"(copy\new\deeper\old.txt)");
+    const Snapshot before = copy.snapshot();
+    EXPECT_THAT(error_of(swap_in(copy.installation, LinkingFiles(std::string(link)))),
+                testing::EndsWith(error));
+    EXPECT_EQ(copy.snapshot(), before) << link;
+  }
+}
+
+// The old files wait aside, and a stage would take the place of what a cut-off swap needs.
+TEST(Stage, WaitsUntilTheLastUpdateIsClearedAway) {
+  const OldCopy copy;
+  copy.dir.write(R"(copy\.update\replaced\a.exe)", "older a.exe");
+  EXPECT_EQ(error_of(stage(copy.installation, new_release())),
+            "the files of the last update are not cleared away yet");
+  EXPECT_EQ(error_of(swap_in(copy.installation)),
+            "the files of the last update are not cleared away yet");
+  EXPECT_EQ(copy.snapshot(), OLD_FILES);
+}
+
+// The updater runs with the program's rights, which may be an administrator's.
+TEST(Stage, StartsNoUpdaterButTheVerifiedProgram) {
+  const OldCopy copy;
+  copy.dir.write(R"(copy\.update\staged\updater-a.exe)", "new a.exf");
+  const UpdateClient client = ok(copy.updater.update_manager(CHECK_TIMEOUT));
+  const Release release{.version = ok(SemanticVersion::parse("0.3.0"))};
+  EXPECT_EQ(
+      error_of(client.apply_after_exit(release, Restart::No)),
+      "release 0.3.0 does not start: the staged updater is not the program that was verified");
+  EXPECT_FALSE(is_staged(copy.installation));
+  EXPECT_EQ(copy.snapshot(), OLD_FILES);
 }
 
 }  // namespace

@@ -122,6 +122,25 @@ TEST(ResolveUpdate, FallsBackOnTheLastFindUntilTheFeedWithdrawsIt) {
   EXPECT_EQ(resolved(), MALFORMED);
 }
 
+// A copy that has been updated past what an earlier check found, as the command line can while the
+// window runs: a failed second check must not bring that release back.
+TEST(ResolveUpdate, DropsAFindThatTheInstalledCopyHasOvertaken) {
+  const auto install = [](const Site& site, std::string_view version) {
+    site.dir.write(R"(copy\release.json)",
+                   fmt::format(R"({{"version":"{}","system":"test","program":"a.exe"}})", version));
+  };
+  for (const char* installed : {"0.3.0", "0.4.0"}) {
+    Site site;
+    site.publish({feed_entry("0.3.0")});
+    ASSERT_TRUE(site.updater.check().available);
+    site.break_feed();
+    install(site, installed);
+    const UpdateClient client = ok(site.updater.update_manager(CHECK_TIMEOUT));
+    EXPECT_EQ(error_of(site.updater.resolve_update(client)), MALFORMED) << installed;
+    EXPECT_FALSE(site.updater.pending_update.lock()->has_value()) << installed;
+  }
+}
+
 TEST(UpdateProgress, IsClampedAndNeverRepeated) {
   ProgressChannel progress;
   for (const int16_t value : {-5, 0, 0, 40, 40, 120, 100}) progress.send(value);
