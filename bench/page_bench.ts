@@ -6,6 +6,10 @@
 // own on the same host, and the two take turns query by query and scroll by scroll: this machine's
 // speed drifts too much for two runs to be compared. Beside each figure stands where the time went,
 // from Chromium's trace.
+//
+// Beside them all, the typing is measured on this page once more with every search and page of
+// rows answered at once, from what it was answered before: the floor that the typing delay, the
+// page's drawing and the engine's frames set, which no work on the host or its road can go below.
 
 import { execFileSync } from "node:child_process";
 import * as fs from "node:fs";
@@ -56,7 +60,12 @@ const LONG_TASK_MS = 16;
 interface Contender {
   name: string;
   app: ProgramWindow;
+  /** Its page is answered at once what it asked before, and asks each query once before the key. */
+  answersAtOnce?: boolean;
 }
+
+/** The contender whose figures are the floor that the delay, the drawing and the frames set. */
+const AT_ONCE = "answers at once";
 
 /**
  * Keeps the time of the last key event, the commands sent and their answers, and the time of the
@@ -74,6 +83,8 @@ function instrument(): void {
       record.callbackMs.push(performance.now() - start);
     });
   document.addEventListener("keydown", (event) => (record.lastKey = event.timeStamp), true);
+  // With `answerAtOnce` set, a search or page of rows asked before is answered again at once.
+  const remembered = new Map<string, unknown>();
   let host: any;
   Object.defineProperty(window, "__DUVORO_HOST__", {
     configurable: true,
@@ -84,8 +95,13 @@ function instrument(): void {
         invoke: async (command: string, args: unknown) => {
           const call = { command, start: performance.now(), end: NaN };
           record.calls.push(call);
+          const key = `${command} ${JSON.stringify(args)}`;
+          const replayed = record.answerAtOnce && ["duvoro", "get_rows"].includes(command);
           try {
-            return await bridge.invoke(command, args);
+            if (replayed && remembered.has(key)) return remembered.get(key);
+            const answer = await bridge.invoke(command, args);
+            if (replayed) remembered.set(key, answer);
+            return answer;
           } finally {
             call.end = performance.now();
           }
@@ -174,12 +190,23 @@ function callTimes(calls: { command: string; start: number; end: number }[], key
  * notes when its rows show them, and the trace gives that frame.
  */
 async function typeLastKey(
-  { app }: Contender,
+  { app, answersAtOnce }: Contender,
   query: string,
   first: string,
   count: string,
 ): Promise<{ key: number; shown: number; end: number; calls: any[]; origin: number }> {
   const { page } = app;
+  if (answersAtOnce) {
+    // Its search and rows, then the page after them, asked now so that the key meets them in memory.
+    await page.fill("#q", query);
+    await page.waitForFunction(
+      ([first, total]) =>
+        document.querySelector('.grid-row[data-idx="0"] .cell.name')?.textContent === first &&
+        (document.querySelector("#sb-count")?.textContent ?? "").startsWith(total!),
+      [first, count],
+    );
+    await page.waitForTimeout(SETTLE_MS);
+  }
   await page.fill("#q", query.slice(0, -1));
   await page.waitForTimeout(SETTLE_MS);
   // The shorter query may show the same rows, so what shows them is wiped first: well before
@@ -351,6 +378,12 @@ async function measureTyping(contenders: Contender[], host: Headless): Promise<v
       ]),
     );
   compare("median (the 30 ms wait included)", figure(0.5), 50, "ms");
+  const medians = figure(0.5);
+  report(
+    "the median's part above that floor, the work of the host and the road to it",
+    medians.get(contenders[0]!.name)! - medians.get(AT_ONCE)!,
+    "ms",
+  );
   compare("90th percentile", figure(0.9), 60, "ms");
   compare("slowest", figure(1), undefined, "ms");
   console.log(
@@ -545,7 +578,11 @@ try {
     const sources = peerSources(peer);
     contenders.push({ name: peer, app: await ProgramWindow.open(host, { ...options, sources }) });
   }
-  await measureTyping(contenders, host);
+  const atOnce = await ProgramWindow.open(host, options);
+  await atOnce.page.evaluate(() => ((window as any).answerAtOnce = true));
+  const floor: Contender = { name: AT_ONCE, app: atOnce, answersAtOnce: true };
+  await measureTyping([...contenders, floor], host);
+  await atOnce.close();
   await measureScrolling(contenders);
   await measureTreemap(contenders, host);
   for (const { app } of contenders) await app.close();
