@@ -6,6 +6,7 @@
 #include "ruze-core/natord.h"
 #include "ruze-core/search/duvoro.h"
 #include "ruze-core/support/parallel.h"
+#include "ruze-core/support/spare_blocks.h"
 #include "ruze-core/util.h"
 
 namespace ruze::core::duvoro {
@@ -21,11 +22,19 @@ struct SortTuple {
 
 using SortTuples = BigVector<SortTuple>;
 
+// Results lie all over the slab: what a tuple needs of one is asked for this many results ahead.
+constexpr size_t PREFETCH_DISTANCE = 16;
+
 // `key_of` is asked about live entries only; the others get the key 0.
 template <class KeyOf>
 SortTuples make_tuples(const Index& index, const EntryIds& ids, KeyOf key_of) {
   const std::shared_ptr<const NameOrder> names = index.name_order();
   return parallel::generate(ids.size(), [&](size_t at) {
+    if (at + PREFETCH_DISTANCE < ids.size()) {
+      const EntryId ahead = ids[at + PREFETCH_DISTANCE];
+      index.prefetch_entry(ahead);
+      if (ahead < names->ranks.size()) __builtin_prefetch(names->ranks.data() + ahead);
+    }
     const EntryId id = ids[at];
     return index.is_live(id) ? SortTuple{key_of(id), names->ranks[id], id}
                              : SortTuple{0, NO_RANK, id};
@@ -52,6 +61,12 @@ SortTuples by_extension(const Index& index, const EntryIds& ids) {
   pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
     ExtensionNumbers numbers;
     for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      // Where the name lies, then the name itself.
+      if (at + 2 * PREFETCH_DISTANCE < chunk.end) {
+        index.prefetch_folded_place(ids[at + 2 * PREFETCH_DISTANCE]);
+      }
+      if (at + PREFETCH_DISTANCE < chunk.end)
+        index.prefetch_folded_end(ids[at + PREFETCH_DISTANCE]);
       if (!index.is_live(ids[at]) || index.folders().contains(ids[at])) continue;
       const auto extension = util::extension_of(index.folded_name(ids[at])).value_or("");
       tuples[at].key = numbers.try_emplace(extension, numbers.size() + 1).first->second;
@@ -116,6 +131,7 @@ SortTuples tuples_for(const Index& index, const EntryIds& ids, SortKey key) {
 }  // namespace
 
 void sort_results(const Index& index, EntryIds& ids, SortKey key, bool descending) {
+  spare_blocks::note_search(index.slot_count());
   SortTuples tuples = tuples_for(index, ids, key);
   parallel::sort(tuples);
   pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
