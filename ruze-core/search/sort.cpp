@@ -24,16 +24,23 @@ using SortTuples = BigVector<SortTuple>;
 
 // Results lie all over the slab: what a tuple needs of one is asked for this many results ahead.
 constexpr size_t PREFETCH_DISTANCE = 16;
+// An entry that is gone, until the last step.
+constexpr uint64_t GONE = UINT64_MAX;
 
-// `key_of` is asked about live entries only; the others get the key 0.
+void prefetch_rank(const NameOrder& names, EntryId id) {
+  if (id < names.ranks.size()) __builtin_prefetch(names.ranks.data() + id);
+}
+
+// `key_of` is asked about live entries only; the others get the key 0. `reads_entries` tells
+// whether it reads the entry itself.
 template <class KeyOf>
-SortTuples make_tuples(const Index& index, const EntryIds& ids, KeyOf key_of) {
+SortTuples make_tuples(const Index& index, const EntryIds& ids, KeyOf key_of, bool reads_entries) {
   const std::shared_ptr<const NameOrder> names = index.name_order();
   return parallel::generate(ids.size(), [&](size_t at) {
     if (at + PREFETCH_DISTANCE < ids.size()) {
       const EntryId ahead = ids[at + PREFETCH_DISTANCE];
-      index.prefetch_entry(ahead);
-      if (ahead < names->ranks.size()) __builtin_prefetch(names->ranks.data() + ahead);
+      prefetch_rank(*names, ahead);
+      if (reads_entries) index.prefetch_entry(ahead);
     }
     const EntryId id = ids[at];
     return index.is_live(id) ? SortTuple{key_of(id), names->ranks[id], id}
@@ -41,7 +48,7 @@ SortTuples make_tuples(const Index& index, const EntryIds& ids, KeyOf key_of) {
   });
 }
 
-// The distinct extensions of one chunk of the results, numbered as they are met.
+// The distinct extensions of one chunk of the results, numbered from 1 as they are met.
 using ExtensionNumbers = std::unordered_map<std::string_view, uint32_t>;
 
 std::vector<std::string_view> sorted_extensions(const std::vector<ExtensionNumbers>& chunks) {
@@ -54,22 +61,35 @@ std::vector<std::string_view> sorted_extensions(const std::vector<ExtensionNumbe
   return sorted;
 }
 
-// Folders come first, then the files by extension, then the entries that are gone.
+// Folders come first, then the files by extension, then the entries that are gone. The tuples are
+// made with the chunk's numbers of the extensions, then given their places among all.
 SortTuples by_extension(const Index& index, const EntryIds& ids) {
-  SortTuples tuples = make_tuples(index, ids, [](EntryId /*id*/) { return uint64_t{0}; });
+  const std::shared_ptr<const NameOrder> names = index.name_order();
+  SortTuples tuples(ids.size());
   std::vector<ExtensionNumbers> chunks(pool::chunk_count(ids.size()));
   pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
     ExtensionNumbers numbers;
     for (size_t at = chunk.begin; at < chunk.end; ++at) {
       // Where the name lies, then the name itself.
       if (at + 2 * PREFETCH_DISTANCE < chunk.end) {
-        index.prefetch_folded_place(ids[at + 2 * PREFETCH_DISTANCE]);
+        const EntryId ahead = ids[at + 2 * PREFETCH_DISTANCE];
+        index.prefetch_folded_place(ahead);
+        prefetch_rank(*names, ahead);
       }
-      if (at + PREFETCH_DISTANCE < chunk.end)
+      if (at + PREFETCH_DISTANCE < chunk.end) {
         index.prefetch_folded_end(ids[at + PREFETCH_DISTANCE]);
-      if (!index.is_live(ids[at]) || index.folders().contains(ids[at])) continue;
-      const auto extension = util::extension_of(index.folded_name(ids[at])).value_or("");
-      tuples[at].key = numbers.try_emplace(extension, numbers.size() + 1).first->second;
+      }
+      const EntryId id = ids[at];
+      if (!index.is_live(id)) {
+        tuples[at] = {GONE, NO_RANK, id};
+        continue;
+      }
+      uint64_t number = 0;
+      if (!index.folders().contains(id)) {
+        const auto extension = util::extension_of(index.folded_name(id)).value_or("");
+        number = numbers.try_emplace(extension, numbers.size() + 1).first->second;
+      }
+      tuples[at] = {number, names->ranks[id], id};
     }
     chunks[chunk.number] = std::move(numbers);
   });
@@ -82,7 +102,7 @@ SortTuples by_extension(const Index& index, const EntryIds& ids) {
           1 + (std::ranges::lower_bound(sorted, extension, natord::less) - sorted.begin());
     }
     for (size_t at = chunk.begin; at < chunk.end; ++at) {
-      tuples[at].key = index.is_live(ids[at]) ? keys[tuples[at].key] : UINT64_MAX;
+      if (tuples[at].key != GONE) tuples[at].key = keys[tuples[at].key];
     }
   });
   return tuples;
@@ -91,29 +111,36 @@ SortTuples by_extension(const Index& index, const EntryIds& ids) {
 // Roots come first, then the contents of each folder in the order of the tree.
 SortTuples by_path(const Index& index, const EntryIds& ids) {
   const std::shared_ptr<const PathRanks> ranks = index.path_order();
-  return make_tuples(index, ids, [&](EntryId id) {
-    const Entry& entry = index.entry(id);
-    return entry.is_root() ? 0 : uint64_t{(*ranks)[entry.parent]} + 1;
-  });
+  return make_tuples(
+      index, ids,
+      [&](EntryId id) {
+        const Entry& entry = index.entry(id);
+        return entry.is_root() ? 0 : uint64_t{(*ranks)[entry.parent]} + 1;
+      },
+      true);
 }
 
 SortTuples by_size(const Index& index, const EntryIds& ids) {
   const std::shared_ptr<const Totals> totals = index.totals();
-  return make_tuples(index, ids, [&](EntryId id) {
-    return index.folders().contains(id) ? totals->sizes[id] : index.entry(id).size;
-  });
+  return make_tuples(
+      index, ids,
+      [&](EntryId id) {
+        return index.folders().contains(id) ? totals->sizes[id] : index.entry(id).size;
+      },
+      true);
 }
 
 SortTuples by_time(const Index& index, const EntryIds& ids, int64_t Entry::* field) {
   constexpr uint64_t SIGN = uint64_t{1} << 63;
   return make_tuples(
-      index, ids, [&](EntryId id) { return static_cast<uint64_t>(index.entry(id).*field) ^ SIGN; });
+      index, ids, [&](EntryId id) { return static_cast<uint64_t>(index.entry(id).*field) ^ SIGN; },
+      true);
 }
 
 SortTuples tuples_for(const Index& index, const EntryIds& ids, SortKey key) {
   switch (key) {
     case SortKey::Name:
-      return make_tuples(index, ids, [](EntryId /*id*/) { return uint64_t{0}; });
+      return make_tuples(index, ids, [](EntryId /*id*/) { return uint64_t{0}; }, false);
     case SortKey::Path:
       return by_path(index, ids);
     case SortKey::Ext:
