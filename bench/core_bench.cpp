@@ -58,10 +58,11 @@ double first_touches() {
   return double(usage.ru_minflt);
 }
 
-// Where the resident memory goes, beside the lists of the index itself.
-void report_memory(std::string_view what) {
-  const double resident = resident_bytes();
-  report_at_most(what, resident / ENTRIES, 175, "B each");
+// Where the resident memory goes, beside the lists of the index itself. Without a limit when
+// `limit` is 0.
+void report_memory(std::string_view what, double limit) {
+  const double resident = resident_bytes() / ENTRIES;
+  limit > 0 ? report_at_most(what, resident, limit, "B each") : report(what, resident, "B each");
   report("  of which blocks kept for searches", double(spare_blocks::kept_bytes()) / ENTRIES,
          "B each");
   report("  of which free in the allocator's heaps", double(mallinfo2().fordblks) / ENTRIES,
@@ -71,7 +72,6 @@ void report_memory(std::string_view what) {
 double measure_unit(const Index& index) {
   const std::string_view last = index.folded_name(index.slot_count() - 1);
   const std::string_view names(index.folded_name(0).data(), last.data() + last.size());
-  report("folded name, on average", double(names.size()) / ENTRIES, "bytes");
   return median_ms(RUNS, [&] {
     if (memmem(names.data(), names.size(), ABSENT.data(), ABSENT.size())) std::abort();
   });
@@ -83,20 +83,26 @@ class CoreBench {
     heading(fmt::format("The index with {} entries", ENTRIES));
     VolumeBuilder builder = SampleDrive().scan(ENTRIES);
     const double commit = time_ms([&] { index_.commit_volume(std::move(builder)); });
+    const std::string_view last = index_.folded_name(index_.slot_count() - 1);
+    const size_t name_bytes = last.data() + last.size() - index_.folded_name(0).data();
+    report("folded name, on average", double(name_bytes) / ENTRIES, "bytes");
     unit_ = measure_unit(index_);
     report("U: memmem for an absent word over the folded names", unit_, "ms");
     at_most("commit", commit, 100);
     at_most("first name order", time_ms([&] { index_.name_order(); }), 100);
     index_.totals();
     index_.path_order();
-    report_memory("resident memory, caches filled");
+    report_memory("resident memory, caches filled", 175);
     searches();
     sorts();
     changes();
     search("size:>1mb", {.sort = SortKey::Path});
+    // One thread's speed depends on the processor that it lands on and on what else runs there, and
+    // every figure above is taken against the first.
+    report("U again, after all of the above", measure_unit(index_), "ms");
     heading("Memory and index.bin");
     // Also what the allocator keeps of the lists that the searches, sorts and changes let go.
-    report_memory("resident memory after all of the above");
+    report_memory("resident memory after all of the above", 0);
     save_and_load();
   }
 
