@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "bench/fresh_start.h"
 #include "bench/measure.h"
@@ -69,6 +70,19 @@ void report_memory(std::string_view what, double limit) {
          "B each");
 }
 
+// What one page touched afresh costs, one thread writing: with free memory at hand the system gives
+// pages fast; when it must first take them from the file cache, as after a large build, it does
+// not.
+double microseconds_per_fresh_page() {
+  constexpr size_t BYTES = size_t{64} << 20, PAGE = 4096;
+  const auto block = std::make_unique_for_overwrite<char[]>(BYTES);
+  volatile char* const bytes = block.get();  // so that the writes are not left out
+  const double milliseconds = time_ms([&] {
+    for (size_t at = 0; at < BYTES; at += PAGE) bytes[at] = 1;
+  });
+  return milliseconds * 1000 / (BYTES / PAGE);
+}
+
 double measure_unit(const Index& index) {
   const std::string_view last = index.folded_name(index.slot_count() - 1);
   const std::string_view names(index.folded_name(0).data(), last.data() + last.size());
@@ -88,6 +102,7 @@ class CoreBench {
     report("folded name, on average", double(name_bytes) / ENTRIES, "bytes");
     unit_ = measure_unit(index_);
     report("U: memmem for an absent word over the folded names", unit_, "ms");
+    report("a page touched afresh", microseconds_per_fresh_page(), "µs");
     at_most("commit", commit, 100);
     at_most("first name order", time_ms([&] { index_.name_order(); }), 100);
     index_.totals();
