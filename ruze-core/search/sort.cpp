@@ -1,5 +1,6 @@
 // Every sort key becomes one number per result, so that sorting compares nothing but integers.
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 
@@ -26,6 +27,8 @@ using SortTuples = BigVector<SortTuple>;
 constexpr size_t PREFETCH_DISTANCE = 16;
 // An entry that is gone, until the last step.
 constexpr uint64_t GONE = UINT64_MAX;
+// Above one result in so many slots, a list by slot costs less than reads all over the slab.
+constexpr size_t SLOTS_PER_RESULT_IN_SLOT_ORDER = 16;
 
 void prefetch_rank(const NameOrder& names, EntryId id) {
   if (id < names.ranks.size()) __builtin_prefetch(names.ranks.data() + id);
@@ -48,22 +51,34 @@ SortTuples make_tuples(const Index& index, const EntryIds& ids, KeyOf key_of, bo
   });
 }
 
-// The distinct extensions of one chunk of the results, numbered from 1 as they are met.
+// The distinct extensions of one chunk, numbered from 1 as they are met.
 using ExtensionNumbers = std::unordered_map<std::string_view, uint32_t>;
 
-std::vector<std::string_view> sorted_extensions(const std::vector<ExtensionNumbers>& chunks) {
+// Per chunk, from each of its numbers to the place of that extension among all of them, from 1.
+std::vector<std::vector<uint64_t>> places_of_extensions(
+    const std::vector<ExtensionNumbers>& chunks) {
   ExtensionNumbers all;
   for (const ExtensionNumbers& numbers : chunks) all.insert(numbers.begin(), numbers.end());
   std::vector<std::string_view> sorted;
   sorted.reserve(all.size());
   for (const auto& [extension, number] : all) sorted.push_back(extension);
   parallel::sort(sorted, natord::less);
-  return sorted;
+
+  std::vector<std::vector<uint64_t>> places(chunks.size());
+  pool::for_each_chunk(chunks.size(), 1, [&](pool::Chunk chunk) {
+    std::vector<uint64_t>& place = places[chunk.number];
+    place.resize(chunks[chunk.number].size() + 1);
+    for (const auto& [extension, number] : chunks[chunk.number]) {
+      place[number] =
+          1 + (std::ranges::lower_bound(sorted, extension, natord::less) - sorted.begin());
+    }
+  });
+  return places;
 }
 
-// Folders come first, then the files by extension, then the entries that are gone. The tuples are
-// made with the chunk's numbers of the extensions, then given their places among all.
-SortTuples by_extension(const Index& index, const EntryIds& ids) {
+// Numbers the extensions of the results in their own order, reading where each name lies and then
+// the name itself for results all over the slab.
+SortTuples by_extension_in_result_order(const Index& index, const EntryIds& ids) {
   const std::shared_ptr<const NameOrder> names = index.name_order();
   SortTuples tuples(ids.size());
   std::vector<ExtensionNumbers> chunks(pool::chunk_count(ids.size()));
@@ -94,18 +109,67 @@ SortTuples by_extension(const Index& index, const EntryIds& ids) {
     chunks[chunk.number] = std::move(numbers);
   });
 
-  const std::vector<std::string_view> sorted = sorted_extensions(chunks);
+  const auto places = places_of_extensions(chunks);
   pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
-    std::vector<uint64_t> keys(chunks[chunk.number].size() + 1);
-    for (const auto& [extension, number] : chunks[chunk.number]) {
-      keys[number] =
-          1 + (std::ranges::lower_bound(sorted, extension, natord::less) - sorted.begin());
-    }
     for (size_t at = chunk.begin; at < chunk.end; ++at) {
-      if (tuples[at].key != GONE) tuples[at].key = keys[tuples[at].key];
+      if (tuples[at].key != GONE) tuples[at].key = places[chunk.number][tuples[at].key];
     }
   });
   return tuples;
+}
+
+// Numbers the extensions of the files among the results in slot order, in which their names lie
+// one after another, into a list by slot that each result then looks up.
+SortTuples by_extension_in_slot_order(const Index& index, const EntryIds& ids) {
+  SortTuples tuples = make_tuples(index, ids, [](EntryId /*id*/) { return uint64_t{0}; }, false);
+  const size_t slots = index.slot_count();
+  BitSet files(slots);
+  pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      const EntryId id = ids[at];
+      if (!index.is_live(id) || index.folders().contains(id)) continue;
+      std::atomic_ref(files.word(id / BitSet::WORD_BITS))
+          .fetch_or(BitSet::bit_of(id), std::memory_order_relaxed);
+    }
+  });
+
+  BigVector<uint32_t> numbers(slots);  // the chunk's number of a file's extension, then its place
+  std::vector<ExtensionNumbers> chunks(pool::chunk_count(slots));
+  pool::for_each_chunk(slots, [&](pool::Chunk chunk) {
+    ExtensionNumbers found;
+    files.for_each(chunk.begin, chunk.end, [&](EntryId id) {
+      const auto extension = util::extension_of(index.folded_name(id)).value_or("");
+      numbers[id] = found.try_emplace(extension, found.size() + 1).first->second;
+    });
+    chunks[chunk.number] = std::move(found);
+  });
+  const auto places = places_of_extensions(chunks);
+  pool::for_each_chunk(slots, [&](pool::Chunk chunk) {
+    files.for_each(chunk.begin, chunk.end,
+                   [&](EntryId id) { numbers[id] = places[chunk.number][numbers[id]]; });
+  });
+
+  pool::for_each_chunk(ids.size(), [&](pool::Chunk chunk) {
+    for (size_t at = chunk.begin; at < chunk.end; ++at) {
+      if (at + PREFETCH_DISTANCE < chunk.end) {
+        const EntryId ahead = ids[at + PREFETCH_DISTANCE];
+        if (ahead < slots) __builtin_prefetch(numbers.data() + ahead);
+      }
+      const EntryId id = ids[at];
+      tuples[at].key = !index.is_live(id) ? GONE : index.folders().contains(id) ? 0 : numbers[id];
+    }
+  });
+  return tuples;
+}
+
+// Folders come first, then the files by extension, then the entries that are gone. The extensions
+// are numbered in each chunk, then given their places among all. Results that are many of the
+// slots are best numbered in slot order, where their names are read one after another.
+SortTuples by_extension(const Index& index, const EntryIds& ids) {
+  if (ids.size() * SLOTS_PER_RESULT_IN_SLOT_ORDER >= index.slot_count()) {
+    return by_extension_in_slot_order(index, ids);
+  }
+  return by_extension_in_result_order(index, ids);
 }
 
 // Roots come first, then the contents of each folder in the order of the tree.
