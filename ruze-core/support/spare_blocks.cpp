@@ -37,6 +37,11 @@ struct Blocks {
   uint64_t searches_begun = 0;
   uint64_t searches_at_last_look = 0;
 
+  void bound_by(size_t slot_count) {
+    max_block_bytes = slot_count * MAX_BLOCK_BYTES_PER_SLOT;
+    max_kept_bytes = slot_count * MAX_KEPT_BYTES_PER_SLOT;
+  }
+
   template <class Drop>
   void let_go(Drop drop) {
     max_block_bytes = max_kept_bytes = 0;
@@ -86,10 +91,19 @@ std::vector<Block>::iterator best_fit(std::vector<Block>& kept, size_t bytes) {
 void note_search(size_t slot_count) noexcept {
   Dropped dropped;
   const auto all = blocks().lock();
-  all->max_block_bytes = slot_count * MAX_BLOCK_BYTES_PER_SLOT;
-  all->max_kept_bytes = slot_count * MAX_KEPT_BYTES_PER_SLOT;
+  all->bound_by(slot_count);
   ++all->searches_begun;
   all->trim([&](Block block) { dropped.add(block); });
+}
+
+KeptDuring::KeptDuring(size_t slot_count) {
+  const auto all = blocks().lock();
+  kept_before_ = all->max_block_bytes > 0;
+  if (!kept_before_) all->bound_by(slot_count);
+}
+
+KeptDuring::~KeptDuring() {
+  if (!kept_before_) let_go();
 }
 
 void* take(size_t bytes) {

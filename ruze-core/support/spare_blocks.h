@@ -27,6 +27,20 @@ inline constexpr size_t MAX_KEPT_BLOCKS = 16;
 // the bounds that this size sets.
 void note_search(size_t slot_count) noexcept;
 
+// While one lives, blocks given back are kept as they are once searches run, for the rest of one
+// long piece of work on an index of `slot_count` slots, such as a commit; when it ends they go back
+// to the system, unless searches were keeping them before. Not to be nested.
+class KeptDuring {
+ public:
+  explicit KeptDuring(size_t slot_count);
+  ~KeptDuring();
+  KeptDuring(const KeptDuring&) = delete;
+  KeptDuring& operator=(const KeptDuring&) = delete;
+
+ private:
+  bool kept_before_;
+};
+
 // A block of at least `bytes` bytes, aligned to a page.
 void* take(size_t bytes);
 // Takes back a block from `take`, with the size that was asked for.

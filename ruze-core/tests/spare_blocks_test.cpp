@@ -87,6 +87,28 @@ TEST_F(SpareBlocks, KeepNothingUntilASearchNorOnceSearchesHaveStopped) {
   EXPECT_EQ(spare_blocks::kept_bytes(), 0u);
 }
 
+TEST_F(SpareBlocks, KeepDuringOtherLongWorkOnlyUntilItEnds) {
+  const auto give_one = [] { spare_blocks::give(spare_blocks::take(4 * MIB), 4 * MIB); };
+  spare_blocks::let_go();
+  {
+    const spare_blocks::KeptDuring commit(SLOTS);
+    give_one();
+    EXPECT_GT(spare_blocks::kept_bytes(), 0u);
+  }
+  EXPECT_EQ(spare_blocks::kept_bytes(), 0u);
+  give_one();
+  EXPECT_EQ(spare_blocks::kept_bytes(), 0u);
+
+  // Once searches run, what they keep stays.
+  spare_blocks::note_search(SLOTS);
+  give_one();
+  const size_t kept = spare_blocks::kept_bytes();
+  {
+    const spare_blocks::KeptDuring commit(SLOTS);
+  }
+  EXPECT_EQ(spare_blocks::kept_bytes(), kept);
+}
+
 TEST_F(SpareBlocks, ListsThatFollowOneAnotherShareTheirMemory) {
   const uint32_t* first = nullptr;
   {
