@@ -1,16 +1,21 @@
 // The index with five million entries. Times are in units of one thread's memmem over all folded
 // names, taken in the same run, so that the limits hold on any machine with eight processors. The
 // load of index.bin, which a user meets once per start, is timed in fresh processes.
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "bench/fresh_start.h"
 #include "bench/measure.h"
 #include "bench/sample_drive.h"
 #include "ruze-core/persist/persist.h"
 #include "ruze-core/search/duvoro.h"
+#include "ruze-core/support/spare_blocks.h"
 #include "ruze-platform/file.h"
 
 namespace ruze::bench {
@@ -46,10 +51,41 @@ double resident_bytes() {
   return kibibytes * 1024;
 }
 
+// Pages touched for the first time since they came from the system: each costs a fault, and
+// thousands of them a search cost more than its work.
+double first_touches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt);
+}
+
+// Where the resident memory goes, beside the lists of the index itself. Without a limit when
+// `limit` is 0.
+void report_memory(std::string_view what, double limit) {
+  const double resident = resident_bytes() / ENTRIES;
+  limit > 0 ? report_at_most(what, resident, limit, "B each") : report(what, resident, "B each");
+  report("  of which blocks kept for searches", double(spare_blocks::kept_bytes()) / ENTRIES,
+         "B each");
+  report("  of which free in the allocator's heaps", double(mallinfo2().fordblks) / ENTRIES,
+         "B each");
+}
+
+// What one page touched afresh costs, one thread writing: with free memory at hand the system gives
+// pages fast; when it must first take them from the file cache, as after a large build, it does
+// not.
+double microseconds_per_fresh_page() {
+  constexpr size_t BYTES = size_t{64} << 20, PAGE = 4096;
+  const auto block = std::make_unique_for_overwrite<char[]>(BYTES);
+  volatile char* const bytes = block.get();  // so that the writes are not left out
+  const double milliseconds = time_ms([&] {
+    for (size_t at = 0; at < BYTES; at += PAGE) bytes[at] = 1;
+  });
+  return milliseconds * 1000 / (BYTES / PAGE);
+}
+
 double measure_unit(const Index& index) {
   const std::string_view last = index.folded_name(index.slot_count() - 1);
   const std::string_view names(index.folded_name(0).data(), last.data() + last.size());
-  report("folded name, on average", double(names.size()) / ENTRIES, "bytes");
   return median_ms(RUNS, [&] {
     if (memmem(names.data(), names.size(), ABSENT.data(), ABSENT.size())) std::abort();
   });
@@ -61,26 +97,51 @@ class CoreBench {
     heading(fmt::format("The index with {} entries", ENTRIES));
     VolumeBuilder builder = SampleDrive().scan(ENTRIES);
     const double commit = time_ms([&] { index_.commit_volume(std::move(builder)); });
+    const std::string_view last = index_.folded_name(index_.slot_count() - 1);
+    const size_t name_bytes = last.data() + last.size() - index_.folded_name(0).data();
+    report("folded name, on average", double(name_bytes) / ENTRIES, "bytes");
     unit_ = measure_unit(index_);
     report("U: memmem for an absent word over the folded names", unit_, "ms");
+    report("a page touched afresh", microseconds_per_fresh_page(), "µs");
     at_most("commit", commit, 100);
     at_most("first name order", time_ms([&] { index_.name_order(); }), 100);
     index_.totals();
     index_.path_order();
-    report_at_most("resident memory, caches filled", resident_bytes() / ENTRIES, 175, "B each");
+    report_memory("resident memory, caches filled", 175);
     searches();
     sorts();
     changes();
     search("size:>1mb", {.sort = SortKey::Path});
+    // One thread's speed depends on the processor that it lands on and on what else runs there, and
+    // every figure above is taken against the first.
+    report("U again, after all of the above", measure_unit(index_), "ms");
     heading("Memory and index.bin");
     // Also what the allocator keeps of the lists that the searches, sorts and changes let go.
-    report("resident memory after all of the above", resident_bytes() / ENTRIES, "B each");
+    report_memory("resident memory after all of the above", 0);
     save_and_load();
   }
 
  private:
+  // A figure of work that runs again and again: its median over RUNS, and the pages that each
+  // run touched for the first time, whose faults are part of its time.
+  struct Repeated {
+    double milliseconds;
+    double first_touches;
+  };
+
+  template <class Work>
+  static Repeated repeated(Work&& work) {
+    const double touched_before = first_touches();
+    const double milliseconds = median_ms(RUNS, work);
+    return {milliseconds, (first_touches() - touched_before) / RUNS};
+  }
+
   void at_most(std::string_view what, double milliseconds, double units) const {
     report_at_most(what, milliseconds / unit_, units, "U");
+  }
+  void at_most(std::string_view what, Repeated figure, double units) const {
+    report_at_most(what, figure.milliseconds / unit_, units, "U",
+                   fmt::format(", {:.0f} pages touched afresh a run", figure.first_touches));
   }
 
   EntryIds search(std::string_view text, const DuvoroOptions& options = {}) const {
@@ -91,10 +152,10 @@ class CoreBench {
   void time_search(std::string_view text, double units, const DuvoroOptions& options = {},
                    std::string_view remark = "") const {
     size_t found = 0;
-    const double time = median_ms(RUNS, [&] { found = search(text, options).size(); });
+    const Repeated time = repeated([&] { found = search(text, options).size(); });
     const std::string what =
         fmt::format("\"{}\"{} ({:.1f} %)", text, remark, 100.0 * found / ENTRIES);
-    units > 0 ? at_most(what, time, units) : report(what, time / unit_, "U");
+    units > 0 ? at_most(what, time, units) : report(what, time.milliseconds / unit_, "U");
   }
 
   void searches() const {
@@ -113,7 +174,7 @@ class CoreBench {
     time_search("report", 0, {.scope = {0}, .hidden = false}, ", the drive as its scope");
     for (const char* prefix : {"s", "i", "rep", "qzx"}) {
       at_most(fmt::format("completions of \"{}\"", prefix),
-              median_ms(RUNS, [&] { duvoro::name_completions(index_, prefix, 8); }), 1);
+              repeated([&] { duvoro::name_completions(index_, prefix, 8); }), 1);
     }
   }
 
@@ -131,7 +192,7 @@ class CoreBench {
         EntryIds copy = ids;
         duvoro::sort_results(index_, copy, key, false);
       };
-      at_most(fmt::format("by {}", name), median_ms(RUNS, sort), 3);
+      at_most(fmt::format("by {}", name), repeated(sort), 3);
     }
   }
 
@@ -140,7 +201,7 @@ class CoreBench {
     int files = 0;
     const auto add_file = [&] { index_.upsert_path(fmt::format("C:\\new\\file {}", ++files), {}); };
     const auto after_change = [&](std::string_view text, SortKey key) {
-      return median_ms(RUNS, [&] {
+      return repeated([&] {
         add_file();
         search(text, {.sort = key});
       });

@@ -52,10 +52,12 @@ inline void report(std::string_view what, double value, std::string_view unit) {
   std::fflush(stdout);
 }
 
-inline void report_at_most(std::string_view what, double value, double limit,
-                           std::string_view unit) {
+// `note` follows the verdict, such as where the time went.
+inline void report_at_most(std::string_view what, double value, double limit, std::string_view unit,
+                           std::string_view note = "") {
   report(what, value,
-         fmt::format("{:<6} at most {:g}: {}", unit, limit, value <= limit ? "met" : "MISSED"));
+         fmt::format("{:<6} at most {:g}: {}{}", unit, limit, value <= limit ? "met" : "MISSED",
+                     note));
 }
 
 inline void report_at_least(std::string_view what, double value, double limit,

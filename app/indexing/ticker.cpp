@@ -5,6 +5,7 @@
 #include "app/indexing/log.h"
 #include "app/time_zone.h"
 #include "ruze-base/panic.h"
+#include "ruze-core/support/spare_blocks.h"
 
 namespace ruze::app {
 namespace {
@@ -21,12 +22,15 @@ constexpr auto STATUS_SPACING = 2s;
 constexpr auto OFFSET_SPACING = 60s;
 constexpr auto SAVE_SPACING = 600s;
 constexpr auto SYNC_SPACING = 30s;
+// Memory kept for searches goes back this long, or up to twice as long, after the last one.
+constexpr auto SEARCH_MEMORY_SPACING = 60s;
 constexpr auto PAUSE_AFTER_PANIC = 1s;
 
 }  // namespace
 
 Ticker::Ticker(AppState& state, uint64_t announced) : state_(state), last_generation_(announced) {
-  last_change_ = last_status_ = last_offset_ = last_save_ = state.clock.now();
+  last_change_ = last_status_ = last_offset_ = last_save_ = last_search_memory_look_ =
+      state.clock.now();
 }
 
 void Ticker::run() {
@@ -46,6 +50,10 @@ void Ticker::tick() {
     last_offset_ = now;
   }
   save_periodically(now);
+  if (now - last_search_memory_look_ >= SEARCH_MEMORY_SPACING) {
+    core::spare_blocks::let_go_if_unused();
+    last_search_memory_look_ = now;
+  }
   serve_content_sync(now);
   send_status(now);
 }

@@ -1,5 +1,6 @@
 // Everything that happens on a schedule, looked at ten times a second: telling the page of changes,
-// saving the index, syncing the content index. It belongs to one thread.
+// saving the index, syncing the content index, giving back the memory that searches no longer use.
+// It belongs to one thread.
 #pragma once
 
 #include <optional>
@@ -27,7 +28,7 @@ class Ticker {
   uint64_t last_generation_;
   std::optional<platform::Instant> pending_since_;  // the first change not yet announced
   bool counts_changed_ = false;                     // since the last status sent from here
-  platform::Instant last_change_, last_status_, last_offset_, last_save_;
+  platform::Instant last_change_, last_status_, last_offset_, last_save_, last_search_memory_look_;
   std::optional<platform::Instant> last_sync_;
 };
 

@@ -7,6 +7,7 @@
 #include "ruze-core/index/index.h"
 #include "ruze-core/index/index_log.h"
 #include "ruze-core/support/parallel.h"
+#include "ruze-core/support/spare_blocks.h"
 
 namespace ruze::core {
 namespace {
@@ -110,6 +111,8 @@ VolumeId Index::commit_volume(VolumeBuilder builder) {
   const VolumeId id = claim_volume(builder);
   if (id == NO_VOLUME) return NO_VOLUME;
   caches_->name_order.lock()->invalidate();
+  // The lists of a commit follow one another, each about as long as the last.
+  const spare_blocks::KeptDuring reuse(slot_count() + builder.size());
   if (!fill_volume(id, builder)) {
     drop_volume(id);
     return NO_VOLUME;

@@ -57,10 +57,12 @@ struct alignas(64) Entry {
 };
 static_assert(sizeof(Entry) == 64);
 
-// Most searches read nothing else of an entry, and so a small part of the memory.
-struct FoldedName {
+// Most searches read nothing else of an entry, and so a small part of the memory: packed, since
+// there is one for every entry.
+struct [[gnu::packed]] FoldedName {
   uint32_t folded_off = 0;
   uint16_t folded_len = 0;
 };
+static_assert(sizeof(FoldedName) == 6);
 
 }  // namespace ruze::core

@@ -31,7 +31,7 @@ struct FolderTree {
   }
 
   // Appends `root` and the folders below it to `walk`, parents first.
-  void walk_from(uint32_t root, std::vector<uint32_t>& walk) const {
+  void walk_from(uint32_t root, BigVector<uint32_t>& walk) const {
     // Per level, the folder that comes next there.
     for (std::vector<uint32_t> next{root}; !next.empty();) {
       const uint32_t folder = next.back();
@@ -45,7 +45,7 @@ struct FolderTree {
     }
   }
 
-  std::vector<Links> links;
+  BigVector<Links> links;
 };
 
 std::vector<VolumeInfo> volumes_by_root(const Index& index) {
@@ -62,7 +62,7 @@ std::vector<VolumeInfo> volumes_by_root(const Index& index) {
 PathRanks compute_path_ranks(const Index& index) {
   const std::shared_ptr<const NameOrder> names = index.name_order();
   const FolderTree tree(index, *names);
-  std::vector<uint32_t> walk;
+  BigVector<uint32_t> walk;
   walk.reserve(tree.links.size());
   for (const VolumeInfo& volume : volumes_by_root(index)) {
     tree.walk_from(names->ranks[volume.root_entry], walk);

@@ -55,6 +55,22 @@ class Slab {
   // Newest first.
   Children children(EntryId id) const { return {*this, entries_[id].first_child}; }
 
+  // Announce reads of entries whose ids lie all over the slab, so that a run of them does not wait
+  // for memory at each. They take any id. The bytes of a folded name are found through where it
+  // lies, which is best announced a while before.
+  void prefetch_entry(EntryId id) const {
+    if (id < entries_.size()) __builtin_prefetch(entries_.data() + id);
+  }
+  void prefetch_folded_place(EntryId id) const {
+    if (id < folded_.size()) __builtin_prefetch(folded_.data() + id);
+  }
+  // Its end, where the extension is.
+  void prefetch_folded_end(EntryId id) const {
+    if (id >= folded_.size()) return;
+    const FoldedName& place = folded_[id];
+    __builtin_prefetch(folded_names_.text().data() + place.folded_off + place.folded_len);
+  }
+
   const BitSet& live() const { return live_; }
   const BitSet& folders() const { return folders_; }
   // The entries with the hidden or the system attribute.

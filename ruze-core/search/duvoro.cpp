@@ -7,6 +7,7 @@
 #include "ruze-core/search/matcher.h"
 #include "ruze-core/search/subtree.h"
 #include "ruze-core/support/parallel.h"
+#include "ruze-core/support/spare_blocks.h"
 
 namespace ruze::core::duvoro {
 namespace {
@@ -60,6 +61,7 @@ std::optional<EntryIds> duvoro(const Index& index, const ParsedQuery& query,
                                const StopFlag& cancel) {
   if (!options.files && !options.folders) return EntryIds();
   if (cancel.requested()) return std::nullopt;
+  spare_blocks::note_search(index.slot_count());
   CompileContext compiling{index, options};
   const Matcher matcher = compile_root(query, compiling);
   BitSet found = candidates_of(index, options);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <fmt/core.h>
+
 #include <atomic>
 
 #include "ruze-core/tests/fixtures.h"
@@ -188,6 +190,31 @@ TEST(Completions, OfferTheMostFrequentNamesInTheirFirstSpelling) {
   EXPECT_THAT(duvoro::name_completions(index, "", 8), IsEmpty());
   EXPECT_THAT(duvoro::name_completions(index, "rep", 0), IsEmpty());
   EXPECT_THAT(duvoro::name_completions(index, "q", 8), IsEmpty());
+}
+
+TEST(Completions, CountEveryNameOfALargeIndexOnce) {
+  // Enough that each group of names holds hundreds, which meet in its table.
+  constexpr uint64_t NAMES = 5000, COPIES = 10;
+  VolumeBuilder builder("C:", VolumeKind::Walk);
+  uint64_t key = 10;
+  const auto add = [&](uint64_t name, uint64_t copies) {
+    for (uint64_t copy = 0; copy < copies; ++copy) {
+      builder.push(key++, ROOT_KEY, fmt::format("file{}.txt", name), {});
+    }
+  };
+  for (uint64_t name = 0; name < NAMES; ++name) add(name, COPIES);
+  add(4321, 3);
+  add(17, 2);
+  add(999, 1);
+  builder.push(key++, ROOT_KEY, "other.txt", {});
+  Index index;
+  index.commit_volume(std::move(builder));
+
+  EXPECT_THAT(duvoro::name_completions(index, "FILE", 8),
+              ElementsAre("file4321.txt", "file17.txt", "file999.txt", "file0.txt", "file1.txt",
+                          "file2.txt", "file3.txt", "file4.txt"));
+  EXPECT_THAT(duvoro::name_completions(index, "file49", 3),
+              ElementsAre("file49.txt", "file490.txt", "file491.txt"));
 }
 
 }  // namespace

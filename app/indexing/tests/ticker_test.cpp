@@ -1,6 +1,7 @@
 #include "app/indexing/ticker.h"
 
 #include "app/indexing/tests/fixture.h"
+#include "ruze-core/support/spare_blocks.h"
 #include "ruze-platform/file.h"
 
 namespace ruze::app {
@@ -95,6 +96,23 @@ TEST_F(Ticking, ContentSyncsKeepThirtySecondsApartAndTheStatusComesEveryTwo) {
   pass(60s);
   EXPECT_EQ(times_logged("content sync: "), 2);
   EXPECT_EQ(desktop->events("index-status").size(), 45);
+}
+
+TEST_F(Ticking, MemoryKeptForSearchesGoesBackAMinuteOrTwoAfterTheLast) {
+  namespace blocks = core::spare_blocks;
+  const auto search_and_drop_a_list = [] {
+    blocks::note_search(size_t{1} << 20);
+    blocks::give(blocks::take(size_t{4} << 20), size_t{4} << 20);
+  };
+  pass(10s);
+  search_and_drop_a_list();
+  pass(50s);
+  EXPECT_GT(blocks::kept_bytes(), 0u);
+  search_and_drop_a_list();
+  pass(60s);
+  EXPECT_GT(blocks::kept_bytes(), 0u);
+  pass(60s);
+  EXPECT_EQ(blocks::kept_bytes(), 0u);
 }
 
 }  // namespace
