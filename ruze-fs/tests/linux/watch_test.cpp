@@ -1,8 +1,10 @@
 // What Wine's notifications are too weak for: it misses changes below the watched folder.
 #include <gmock/gmock.h>
+#include <tbb/global_control.h>
 
 #include "ruze-fs/tests/linux/churn.h"
 #include "ruze-fs/tests/watched_index.h"
+#include "ruze-platform/file.h"
 #include "tests/support/files.h"
 
 namespace ruze::fs::test {
@@ -47,6 +49,27 @@ TEST(LinuxWatch, RandomChurnEndsEqualToAFreshWalk) {
     }));
     watched.expect_to_catch_up();
   }
+}
+
+// On one thread a folder is listed to its end before any folder below it is reached, so what
+// changes on reaching `reached` changes where only the watch can see it.
+TEST(LinuxWatch, SeesWhatChangesDuringTheWalkInFoldersThatItListedAlready) {
+  const tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  const TempDir temp;
+  for (const char* file :
+       {R"(listed\reached\file)", R"(listed\grows)", R"(listed\goes)", R"(listed\moves\file)"}) {
+    temp.write(file);
+  }
+  const std::string reached = temp / R"(listed\reached)";
+  WatchedIndex watched(temp.path(), [&](std::string_view path, const platform::Folder&) {
+    if (path != reached) return;
+    temp.write(R"(listed\grows)", "longer");
+    ok(platform::remove_file(temp / R"(listed\goes)"));
+    temp.write(R"(listed\new\deeper\file)");
+    ok(platform::rename(temp / R"(listed\moves)", reached + R"(\moved)"));
+    temp.write(R"(listed\reached\before its listing)");
+  });
+  watched.expect_to_catch_up();
 }
 
 TEST(LinuxWatch, DoesNotGoThroughANewLink) {
