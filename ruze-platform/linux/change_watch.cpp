@@ -6,6 +6,12 @@
 // is harmless because of one rule: a folder that leaves loses the watches of its whole tree, and a
 // folder that arrives gets them anew before its arrival is reported. Whatever happened in between
 // is found by the listing that an arrival asks of the receiver.
+//
+// An inotify instance adds its watches one at a time, so the watches are spread over a few, by
+// path. Their events come in no common order, which the rule allows: the events about the entries
+// of one folder all come from that folder's watch, and a folder that arrives gets a watch in the
+// instance of its new path, whatever the one of its old path still reports before its departure
+// is read. Such a report names a path that is gone, which only costs a look.
 #include "ruze-platform/change_watch.h"
 
 #include <poll.h>
@@ -35,6 +41,13 @@ constexpr uint32_t LEFT = IN_DELETE | IN_MOVED_FROM;
 constexpr uint32_t WATCHED =
     ARRIVED | LEFT | IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
+// Enough for the threads of a walk to add their watches side by side, and few against the limit
+// of instances that all programs of a user share.
+constexpr size_t MOST_INSTANCES = 4;
+
+// Which instance, and the watch within it.
+using WatchKey = uint64_t;
+
 FileAction action_of(uint32_t mask) {
   if (mask & IN_CREATE) return FileAction::Added;
   if (mask & IN_DELETE) return FileAction::Removed;
@@ -43,14 +56,18 @@ FileAction action_of(uint32_t mask) {
   return FileAction::Modified;
 }
 
-// The inotify instance of one tree: what any thread may do with it. Paths are native and relative
-// to the root; the root's is empty.
+// The inotify instances of one tree: what any thread may do with them. Paths are native and
+// relative to the root; the root's is empty.
 class TreeInotify {
  public:
-  TreeInotify(Descriptor inotify, std::string root)
-      : inotify_(std::move(inotify)), root_(std::move(root)) {}
+  TreeInotify(std::vector<Descriptor> instances, std::string root)
+      : instances_(std::move(instances)), root_(std::move(root)) {}
 
-  int descriptor() const { return inotify_.get(); }
+  size_t instance_count() const { return instances_.size(); }
+  int descriptor(size_t instance) const { return instances_[instance].get(); }
+  static WatchKey key(size_t instance, int watch) {
+    return (uint64_t{instance} << 32) | static_cast<uint32_t>(watch);
+  }
 
   // The relative path of a native one at or below the root; none for any other.
   std::optional<std::string> relative_path(const std::string& native) const {
@@ -64,15 +81,19 @@ class TreeInotify {
     return folder.empty() ? root_ : join_native(root_, folder);
   }
 
-  // The watch of the one folder: a new one, or the one that it has already.
-  Result<int> add_watch(const std::string& folder) {
-    const int watch = inotify_add_watch(inotify_.get(), native_of(folder).c_str(),
+  // The watch of the one folder in the instance of its path: a new one, or the one that it has
+  // there already.
+  Result<WatchKey> add_watch(const std::string& folder) {
+    const size_t instance = std::hash<std::string>()(folder) % instances_.size();
+    const int watch = inotify_add_watch(descriptor(instance), native_of(folder).c_str(),
                                         WATCHED | (folder.empty() ? 0 : IN_DONT_FOLLOW));
     if (watch < 0) return fail(refusal());
-    return watch;
+    return key(instance, watch);
   }
 
-  void remove_watch(int watch) const { inotify_rm_watch(inotify_.get(), watch); }
+  void remove_watch(WatchKey watch) const {
+    inotify_rm_watch(descriptor(watch >> 32), static_cast<int>(watch & UINT32_MAX));
+  }
 
  private:
   Error refusal() {
@@ -83,14 +104,14 @@ class TreeInotify {
     return os_error(os_code::NotEnoughMemory);
   }
 
-  Descriptor inotify_;
+  std::vector<Descriptor> instances_;
   const std::string root_;
   std::atomic<bool> warned_ = false;
 };
 
 // A watch that a walk added, before the thread that reads the events has taken note of it.
 struct CoveredFolder {
-  int watch;
+  WatchKey watch;
   std::string path;
   uint64_t reshapes;  // of the tree, when the watch was asked for
 };
@@ -100,7 +121,7 @@ class WatchedFolders {
  public:
   explicit WatchedFolders(TreeInotify& inotify) : inotify_(inotify) {}
 
-  const std::string* path_of(int watch) const {
+  const std::string* path_of(WatchKey watch) const {
     const auto found = paths_.find(watch);
     return found == paths_.end() ? nullptr : &found->second;
   }
@@ -149,10 +170,10 @@ class WatchedFolders {
   }
 
  private:
-  using Watches = std::map<std::string, int>;
+  using Watches = std::map<std::string, WatchKey>;
 
   // A folder that was moved keeps its watch, and its path may still have another folder's.
-  void remember(int watch, const std::string& folder) {
+  void remember(WatchKey watch, const std::string& folder) {
     if (const std::string* former = path_of(watch)) watches_.erase(*former);
     if (const auto other = watches_.find(folder); other != watches_.end()) remove(other);
     paths_[watch] = folder;
@@ -167,14 +188,14 @@ class WatchedFolders {
 
   TreeInotify& inotify_;
   Watches watches_;
-  std::unordered_map<int, std::string> paths_;
+  std::unordered_map<WatchKey, std::string> paths_;
   std::atomic<uint64_t> reshapes_ = 0;
 };
 
 class InotifyWatch : public ChangeWatch {
  public:
-  InotifyWatch(Descriptor inotify, std::string root)
-      : inotify_(std::move(inotify), std::move(root)) {}
+  InotifyWatch(std::vector<Descriptor> instances, std::string root)
+      : inotify_(std::move(instances), std::move(root)) {}
 
   Result<> request(const StopFlag& stop) override {
     if (requested_) return {};
@@ -191,35 +212,48 @@ class InotifyWatch : public ChangeWatch {
     std::optional<std::string> path = inotify_.relative_path(folder.native());
     if (!path || path->empty()) return;
     const uint64_t reshapes = folders_.reshapes();
-    const Result<int> watch = inotify_.add_watch(*path);
+    const Result<WatchKey> watch = inotify_.add_watch(*path);
     if (watch) covered_.lock()->push_back({*watch, std::move(*path), reshapes});
   }
 
   Result<Notifications> wait(std::chrono::milliseconds timeout) override {
     Notifications answer;
-    pollfd wanted{.fd = inotify_.descriptor(), .events = POLLIN};
-    const bool ready = poll(&wanted, 1, static_cast<int>(timeout.count())) > 0;
-    const ssize_t size = ready ? read(inotify_.descriptor(), buffer_.data(), buffer_.size()) : 0;
-    // After the read: an event of a covered folder that it missed came before the folder's
-    // listing, and one that it holds is translated with the folder's path.
-    const std::vector<CoveredFolder> covered = std::exchange(*covered_.lock(), {});
-    for (const CoveredFolder& folder : covered) folders_.adopt(folder);
-    for (ssize_t offset = 0; offset < size;) {
-      const auto& event = *reinterpret_cast<const inotify_event*>(buffer_.data() + offset);
-      TRY(translate(event, answer));
-      offset += sizeof event + event.len;
+    std::array<pollfd, MOST_INSTANCES> wanted{};
+    for (size_t instance = 0; instance < inotify_.instance_count(); ++instance) {
+      wanted[instance] = {.fd = inotify_.descriptor(instance), .events = POLLIN};
+    }
+    if (poll(wanted.data(), inotify_.instance_count(), static_cast<int>(timeout.count())) <= 0) {
+      adopt_covered();
+      return answer;
+    }
+    for (size_t instance = 0; instance < inotify_.instance_count(); ++instance) {
+      if (wanted[instance].revents == 0) continue;
+      const ssize_t size = read(wanted[instance].fd, buffer_.data(), buffer_.size());
+      // After the read: an event of a covered folder that it missed came before the folder's
+      // listing, and one that it holds is translated with the folder's path.
+      adopt_covered();
+      for (ssize_t offset = 0; offset < size;) {
+        const auto& event = *reinterpret_cast<const inotify_event*>(buffer_.data() + offset);
+        TRY(translate(instance, event, answer));
+        offset += sizeof event + event.len;
+      }
     }
     return answer;
   }
 
  private:
-  Result<> translate(const inotify_event& event, Notifications& answer) {
+  void adopt_covered() {
+    const std::vector<CoveredFolder> covered = std::exchange(*covered_.lock(), {});
+    for (const CoveredFolder& folder : covered) folders_.adopt(folder);
+  }
+
+  Result<> translate(size_t instance, const inotify_event& event, Notifications& answer) {
     if (event.mask & IN_Q_OVERFLOW) {
       answer.lost = true;
       // Watches are kept where they can be: each one given up would queue another event.
       return folders_.add_tree("", stop_);
     }
-    const std::string* watched = folders_.path_of(event.wd);
+    const std::string* watched = folders_.path_of(TreeInotify::key(instance, event.wd));
     if (!watched) return {};
     const std::string folder = *watched;
     if (event.len == 0) {
@@ -253,9 +287,15 @@ class InotifyWatch : public ChangeWatch {
 Result<std::unique_ptr<ChangeWatch>> open_change_watch(std::string_view folder) {
   std::string native = TRY(native_path(folder));
   TRY(FolderReader::open(native));
-  Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  if (!inotify) return fail(last_os_error());
-  return std::make_unique<InotifyWatch>(std::move(inotify), std::move(native));
+  std::vector<Descriptor> instances;
+  for (size_t instance = 0; instance < MOST_INSTANCES; ++instance) {
+    Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    if (!inotify && instances.empty()) return fail(last_os_error());
+    // Fewer only make the first walk slower.
+    if (!inotify) break;
+    instances.push_back(std::move(inotify));
+  }
+  return std::make_unique<InotifyWatch>(std::move(instances), std::move(native));
 }
 
 }  // namespace ruze::platform
