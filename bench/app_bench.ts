@@ -1,12 +1,15 @@
 // The running application over a million real files, through the headless host: its first start
-// for a new user, which is timed afresh several times; from writing a search to holding its first
-// 200 rows, beside plocate counting the same word in its database; the same while files change;
-// the longest wait while a folder fills; and the processor use at rest.
+// for a new user, which is timed afresh several times, beside the walk and commit of its drive
+// alone; from writing a search to holding its first 200 rows, beside plocate counting the same word
+// in its database; the same while files change; the longest wait while a folder fills; and the
+// processor use at rest.
 
 import { execFileSync, spawnSync } from "node:child_process";
 import * as fs from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { binFolder } from "../tests/support/build";
 import { Headless } from "../tests/support/headless";
 import { Machine } from "../tests/support/machine";
 import { heading, millionFiles, percentile, report, reportAtMost, timeMs } from "./measure";
@@ -93,12 +96,16 @@ function cpuSeconds(pid: number): number {
   return ticks / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 }
 
-/** The time of day of a line of log.txt, in milliseconds. */
-function loggedAt(log: string, pattern: RegExp): number {
-  const line = log.split("\n").find((text) => pattern.test(text));
-  const [, hours, minutes, seconds] = line?.match(/ (\d\d):(\d\d):(\d\d\.\d\d\d) /) ?? [];
-  if (seconds === undefined) throw new Error(`no line of log.txt says ${pattern}`);
-  return ((Number(hours) * 60 + Number(minutes)) * 60 + Number(seconds)) * 1000;
+/** The time of day of a line of log.txt, in milliseconds, and what the pattern captured. */
+function loggedAt(log: string, pattern: RegExp): { at: number; captured: string[] } {
+  for (const line of log.split("\n")) {
+    const found = line.match(pattern);
+    const [, hours, minutes, seconds] = line.match(/ (\d\d):(\d\d):(\d\d\.\d\d\d) /) ?? [];
+    if (!found || seconds === undefined) continue;
+    const at = ((Number(hours) * 60 + Number(minutes)) * 60 + Number(seconds)) * 1000;
+    return { at, captured: found.slice(1) };
+  }
+  throw new Error(`no line of log.txt says ${pattern}`);
 }
 
 function newMachine(): Machine {
@@ -108,47 +115,114 @@ function newMachine(): Machine {
   return machine;
 }
 
+/** Where the time of one first start went, in milliseconds. */
+interface FirstStart {
+  /** Up to both drives walked, committed and watched. */
+  ms: number;
+  /** From the program's first line of log.txt to the walk of D: committed. */
+  toCommitMs: number;
+  /** Settings, the index file, the workers and their watches, up to the walk of D:. */
+  beforeWalkMs: number;
+  /** The walk of D:, each folder watched as it is reached. */
+  walkMs: number;
+  /** Its commit, the wait for the index lock included. */
+  commitMs: number;
+}
+
 /** A new user's first start, up to both drives walked, committed and watched. */
-async function firstStart(
-  machine: Machine,
-): Promise<{ host: Headless; ms: number; walkMs: number }> {
+async function firstStart(machine: Machine): Promise<{ host: Headless; start: FirstStart }> {
   let host: Headless | undefined;
   const ms = await timeMs(async () => {
     host = await Headless.start(machine);
     await host.indexed("D:\\", "E:\\");
   });
   const log = machine.log();
-  const walkMs = loggedAt(log, /volume D:.* committed/) - loggedAt(log, /KRV Duvoro .* starting/);
-  return { host: host!, ms, walkMs };
+  const started = loggedAt(log, /KRV Duvoro .* starting/).at;
+  const listed = loggedAt(log, /D:\\: listed \d+ entries in (\d+) ms/);
+  const walkMs = Number(listed.captured[0]);
+  const committed = loggedAt(log, /volume D:.* committed/).at;
+  const start = {
+    ms,
+    toCommitMs: committed - started,
+    beforeWalkMs: listed.at - walkMs - started,
+    walkMs,
+    commitMs: committed - listed.at,
+  };
+  return { host: host!, start };
 }
 
-const starts: { ms: number; walkMs: number }[] = [];
+/** The walk and commit of the same tree alone, in a fresh process, as `./dev bench fs` has them. */
+function walkAndCommitAlone(): { walkMs: number; commitMs: number } {
+  const result = join(tmpdir(), `duvoro-walk-alone-${process.pid}.txt`);
+  execFileSync(join(binFolder, "fs-bench"), ["--start", "walk", tree, result]);
+  const timings = new Map(
+    fs
+      .readFileSync(result, "utf8")
+      .trim()
+      .split("\n")
+      .map((line) => [line.split(" ")[0], Number(line.split(" ")[1])]),
+  );
+  fs.rmSync(result);
+  return { walkMs: timings.get("read")!, commitMs: timings.get("commit")! };
+}
+
+function median<T>(values: T[], of: (value: T) => number): number {
+  return percentile(values.map(of), 0.5);
+}
+
+// Takes turns with the walk alone, so that a busy moment of the machine costs both alike.
+const starts: FirstStart[] = [];
+const alone: { walkMs: number; commitMs: number }[] = [];
 for (let start = 1; start < FIRST_STARTS; start++) {
+  alone.push(walkAndCommitAlone());
   const machine = newMachine();
   try {
-    const { host, ms, walkMs } = await firstStart(machine);
-    starts.push({ ms, walkMs });
+    const { host, start } = await firstStart(machine);
+    starts.push(start);
     await host.close();
   } finally {
     await machine.dispose();
   }
 }
+alone.push(walkAndCommitAlone());
 const machine = newMachine();
 try {
-  const { host, ms, walkMs } = await firstStart(machine);
-  starts.push({ ms, walkMs });
+  const { host, start } = await firstStart(machine);
+  starts.push(start);
   const entries = (await host.status()).totalEntries;
   heading(`${entries} entries, a new user's first start, ${FIRST_STARTS} times`);
   const times = starts.map((one) => one.ms);
   report("to every drive walked and watched, median", percentile(times, 0.5), "ms");
   report("to every drive walked and watched, worst", Math.max(...times), "ms");
+  const toCommit = median(starts, (one) => one.toCommitMs);
+  report("  of which from the start to the walk of D: committed, median", toCommit, "ms");
   report(
-    "  of which from the start to the walk of D: committed, median",
-    percentile(
-      starts.map((one) => one.walkMs),
-      0.5,
-    ),
+    "    before the walk, median",
+    median(starts, (one) => one.beforeWalkMs),
     "ms",
+  );
+  const walk = median(starts, (one) => one.walkMs);
+  report("    the walk, each folder watched as it is reached, median", walk, "ms");
+  report(
+    "    the commit, median",
+    median(starts, (one) => one.commitMs),
+    "ms",
+  );
+  const aloneTotal = median(alone, (one) => one.walkMs + one.commitMs);
+  const aloneWalk = median(alone, (one) => one.walkMs);
+  report("walk and commit alone, in a fresh process, median", aloneTotal, "ms");
+  report("  of which the walk, median", aloneWalk, "ms");
+  report(
+    "  of which the commit, median",
+    median(alone, (one) => one.commitMs),
+    "ms",
+  );
+  report("the watches: the walk in the program against alone, medians", walk / aloneWalk, "x");
+  reportAtMost(
+    "to D: committed against walk and commit alone, medians",
+    toCommit / aloneTotal,
+    1.5,
+    "x",
   );
   const common = await host.search(COMMON_WORD);
   report(`matches of "${COMMON_WORD}"`, common.total, "");

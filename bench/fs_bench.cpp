@@ -10,6 +10,7 @@
 #include "ruze-core/index/index.h"
 #include "ruze-fs/mft/scan.h"
 #include "ruze-fs/walk.h"
+#include "ruze-platform/change_watch.h"
 #include "ruze-platform/environment.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/process.h"
@@ -52,6 +53,21 @@ bench::Timings walk_once(const std::vector<std::string>& arguments) {
   return commit(std::move(builder), {{"read", walk}});
 }
 
+// As the walk of a watched drive: each folder watched just before it is listed.
+bench::Timings watched_walk_once(const std::vector<std::string>& arguments) {
+  const std::string& root = arguments.at(0);
+  const auto watch = ok(platform::open_change_watch(root));
+  ok(watch->request(StopFlag()));
+  core::VolumeBuilder builder(root, core::VolumeKind::Walk);
+  const auto cover = [&](std::string_view /*path*/, const platform::Folder& folder) {
+    watch->cover(folder);
+  };
+  const double walk = bench::time_ms([&] {
+    ok(walk::walk_volume(root, builder, {}, StopFlag(), [](uint64_t /*found*/) {}, cover));
+  });
+  return commit(std::move(builder), {{"read", walk}});
+}
+
 bench::Timings scan_once(const std::vector<std::string>& /*arguments*/) {
   core::VolumeBuilder builder(fmt::format("{}:", DRIVE), core::VolumeKind::Ntfs);
   mft::StageTimes stages;
@@ -66,7 +82,8 @@ bench::Timings scan_once(const std::vector<std::string>& /*arguments*/) {
                                      {"writing", ms(stages.writing)}});
 }
 
-const std::map<std::string, bench::Start> STARTS = {{"walk", walk_once}, {"scan", scan_once}};
+const std::map<std::string, bench::Start> STARTS = {
+    {"walk", walk_once}, {"watched-walk", watched_walk_once}, {"scan", scan_once}};
 
 struct Comparison {
   std::string what;     // "Walk", "Scan"
@@ -129,6 +146,24 @@ void measure_walk(const std::string& tree) {
            .most = 1});
 }
 
+// What the watches cost where the system watches folders one by one, as on a first start.
+void measure_watched_walk(const std::string& tree) {
+  const std::vector<std::string> arguments = {platform::program_path(tree)};
+  std::vector<bench::Timings> alone, watched;
+  for (int round = 0; round < RUNS; ++round) {
+    alone.push_back(bench::start_fresh("walk", arguments));
+    watched.push_back(bench::start_fresh("watched-walk", arguments));
+  }
+  const double alone_ms = bench::spread(alone, "read").median;
+  const double watched_ms = bench::spread(watched, "read").median;
+  bench::heading(
+      fmt::format("The same walk, watching each folder as it is reached, {} fresh starts", RUNS));
+  bench::report("walk alone, median", alone_ms, "ms");
+  bench::report("walk watching each folder, median", watched_ms, "ms");
+  bench::report("walk watching each folder, worst", bench::spread(watched, "read").worst, "ms");
+  bench::report("  against the walk alone, medians", watched_ms / alone_ms, "x");
+}
+
 void measure_scan(const std::string& mounts) {
   const std::string image = fmt::format("{}/{}.ntfs", mounts, DRIVE);
   run("python3", {test::source_path("bench/make_image.py"), image, "200000"});
@@ -153,5 +188,6 @@ int main(int argc, char** argv) {
   if (ruze::bench::run_start(argc, argv, ruze::fs::STARTS)) return 0;
   const std::string data = ruze::platform::environment_variable("DUVORO_BENCH_DATA").value();
   ruze::fs::measure_walk(data + "/tree");
+  ruze::fs::measure_watched_walk(data + "/tree");
   ruze::fs::measure_scan(data + "/ntfs");
 }

@@ -59,6 +59,7 @@ struct WalkContext {
   const Exclusions exclusions;
   const StopFlag& stop;
   const Progress& progress;
+  const BeforeListing& before_listing;
   std::atomic<uint64_t> next_key = FIRST_KEY;
   std::atomic<uint64_t> entry_count = 0;
   Channel<Batch> batches = Channel<Batch>();
@@ -75,6 +76,7 @@ void send_batch(WalkContext& context, Batch batch) {
 void walk_dir(tbb::task_group& jobs, WalkContext& context, const platform::Folder& folder,
               const std::string& path, uint64_t folder_key) {
   if (context.stop.requested()) return;
+  if (context.before_listing) context.before_listing(path, folder);
   Batch batch;
   const Result<> listed = folder.list([&](platform::DirEntry&& entry) {
     std::string subfolder;
@@ -113,9 +115,9 @@ Result<platform::Folder> listable_folder(std::string_view path) {
 
 Result<> walk_volume(std::string_view root, core::VolumeBuilder& builder,
                      const std::vector<std::string>& exclusions, const StopFlag& stop,
-                     const Progress& progress) {
+                     const Progress& progress, const BeforeListing& before_listing) {
   const platform::Folder folder = TRY(with_context(listable_folder(root), "cannot read {}", root));
-  WalkContext context{Exclusions(exclusions), stop, progress};
+  WalkContext context{Exclusions(exclusions), stop, progress, before_listing};
   HelperThread walker([&] { walk_thread_main(context, folder, root); },
                       [&] { context.batches.close(); });
   while (const std::optional<Batch> batch = context.batches.receive()) {

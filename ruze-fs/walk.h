@@ -11,6 +11,7 @@
 #include "ruze-base/result.h"
 #include "ruze-base/stop_flag.h"
 #include "ruze-core/index/volume_builder.h"
+#include "ruze-platform/directory.h"
 
 namespace ruze::fs::walk {
 
@@ -18,11 +19,15 @@ namespace ruze::fs::walk {
 // entries, and last of all with the total.
 using Progress = std::function<void(uint64_t found)>;
 
+// Takes each folder, the root included, just before it is listed: the moment from which a watch
+// of it must report its changes. Called from several threads at once.
+using BeforeListing = std::function<void(std::string_view path, const platform::Folder& folder)>;
+
 // Leaves out the excluded folders and what cannot be listed, and does not go into links to folders.
 // Fails when the root cannot be listed and when `stop` is set; the builder is then of no use.
 Result<> walk_volume(std::string_view root, core::VolumeBuilder& builder,
                      const std::vector<std::string>& exclusions, const StopFlag& stop,
-                     const Progress& progress);
+                     const Progress& progress, const BeforeListing& before_listing = {});
 
 // The form in which folders and exclusions are compared: lower case, with backslashes, and ending
 // in one only when it is a drive root.

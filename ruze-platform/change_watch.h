@@ -1,5 +1,5 @@
 // Notifications of the changes anywhere below one folder. Errors are the system's own, with no text
-// added. A watch belongs to the thread that opened it.
+// added. A watch belongs to the thread that opened it, but for `cover`.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,7 @@
 
 #include "ruze-base/result.h"
 #include "ruze-base/stop_flag.h"
+#include "ruze-platform/directory.h"
 
 namespace ruze::platform {
 
@@ -33,8 +34,16 @@ class ChangeWatch {
   virtual ~ChangeWatch() = default;
 
   // Asks for notifications, unless a request is still open. Every change made after the first call
-  // has returned is reported. That call can take as long as listing the tree; `stop` cuts it short.
+  // has returned is reported, where the system watches whole trees. Where it watches folders one by
+  // one, that holds for the folder itself and for each folder below it from the moment it is
+  // covered, arrives in a folder that is watched, or is found after notifications were lost; those
+  // last two watch whole trees, which `stop` cuts short.
   virtual Result<> request(const StopFlag& stop) = 0;
+
+  // Watches `folder`, below the watched one, for the changes in it from now on; a walk calls this
+  // just before it lists the folder. Any thread, also while another waits. Does nothing where the
+  // system watches whole trees.
+  virtual void cover(const Folder& folder) = 0;
 
   // The answer to the request, or an empty one when the time is up. After an error, as when the
   // folder is gone, the watch is of no further use.

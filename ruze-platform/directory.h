@@ -29,6 +29,9 @@ class Folder {
   // file systems of Windows do. Fails when the folder cannot be opened.
   Result<bool> ignores_case() const;
 
+  // For this layer's own calls.
+  const std::string& native() const { return native_; }
+
  private:
   explicit Folder(std::string native) : native_(std::move(native)) {}
 

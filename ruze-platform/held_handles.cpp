@@ -1,6 +1,8 @@
 // A watch or a device that can be closed from the notice thread while its owner uses it: each call
-// holds a lock, which the closing waits for. A watch's wait takes at most its time-out.
+// holds a lock, which the closing waits for. A watch's wait takes at most its time-out. Calls share
+// the lock, since a walk covers folders from its own threads while the watch waits.
 #include <mutex>
+#include <shared_mutex>
 
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/volume_hold.h"
@@ -14,19 +16,26 @@ class Releasable {
   explicit Releasable(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 
   void release() {
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     held_.reset();
   }
 
   template <class Call>
   auto call(Call call) -> decltype(call(std::declval<Held&>())) {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock lock(mutex_);
     if (!held_) return fail(os_error(os_code::DeviceRemoved));
     return call(*held_);
   }
 
+  // As `call`, for what gives no answer: once released, nothing happens.
+  template <class Call>
+  void call_if_held(Call call) {
+    const std::shared_lock lock(mutex_);
+    if (held_) call(*held_);
+  }
+
  private:
-  std::mutex mutex_;
+  std::shared_mutex mutex_;
   std::unique_ptr<Held> held_;
 };
 
@@ -41,6 +50,9 @@ class HeldWatch : public ChangeWatch {
 
   Result<> request(const StopFlag& stop) override {
     return watch_.call([&](ChangeWatch& watch) { return watch.request(stop); });
+  }
+  void cover(const Folder& folder) override {
+    watch_.call_if_held([&](ChangeWatch& watch) { watch.cover(folder); });
   }
   Result<Notifications> wait(std::chrono::milliseconds timeout) override {
     return watch_.call([&](ChangeWatch& watch) { return watch.wait(timeout); });

@@ -14,7 +14,8 @@ command_bench() {
   mkdir -p "$DUVORO_BENCH_DATA"
   for name in "$@"; do
     if [ -e "bench/${name}_bench.ts" ]; then
-      build_targets linux programs test-equipment
+      # The first start of the program is measured beside the walk alone.
+      build_targets linux programs test-equipment fs-bench
       npx vite-node "bench/${name}_bench.ts"
     else
       build_targets linux "$name-bench"

@@ -37,7 +37,7 @@ void RootWatch::dir_watcher_main() {
   const Result<> watched = catch_panic("directory watcher", [&] {
     fs::watch::watch_root(
         {job_.root}, job_.stop, [&](const std::vector<fs::FsChange>& batch) { receive(batch); },
-        [&] { watching_.close(); },
+        [&] { watching_.close(); }, folders_,
         [&](const std::optional<std::string>& refusal) { refused(refusal); }, open_);
   });
   if (watched) return;

@@ -2,8 +2,8 @@
 // worker's share it.
 //
 // A walk sees each folder at another moment, so its commit may lack changes that were made while it
-// ran. The watcher therefore starts first, and what it reports during a walk is applied (again)
-// right after the commit.
+// ran. The watcher therefore starts first, the walk has each folder watched just before it lists
+// it, and what the watcher reports during a walk is applied (again) right after the commit.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "app/indexing/volume_job.h"
 #include "ruze-base/channel.h"
 #include "ruze-fs/watch/change.h"
+#include "ruze-fs/watch/folder_cover.h"
 #include "ruze-platform/change_watch.h"
 
 namespace ruze::app {
@@ -30,6 +31,8 @@ class RootWatch : public std::enable_shared_from_this<RootWatch> {
   void receive(const std::vector<fs::FsChange>& batch);
 
   void begin_walk();
+  // From the walk's threads, just before it lists `folder`.
+  void cover(const platform::Folder& folder) const { folders_.cover(folder); }
   // With the index still locked from the commit.
   void replay_after_commit(core::Index& index);
   void end_walk();
@@ -55,6 +58,7 @@ class RootWatch : public std::enable_shared_from_this<RootWatch> {
   Channel<bool> watching_;  // carries nothing: it is closed once the watcher watches
   std::atomic<bool> needs_walk_ = false;
   std::atomic<bool> panicked_ = false;
+  fs::watch::FolderCover folders_;
   Guarded<std::optional<std::vector<fs::FsChange>>> seen_during_walk_;  // none between walks
   Guarded<Followed> followed_;  // held while its status is reported, so that the last one stands
 };

@@ -32,9 +32,15 @@ Result<> walk_root(const VolumeJob& job, VolumeKind kind, RootWatch* watch = nul
   const auto walk_progress = [&](uint64_t done) {
     job.report_progress(done, fraction_done(done, estimate, HIGHEST_WALK_PROGRESS));
   };
-  TRY(fs::walk::walk_volume(job.root, builder, exclusions, job.stop, walk_progress));
+  const auto before_listing = [watch](std::string_view /*path*/, const platform::Folder& folder) {
+    watch->cover(folder);
+  };
+  TRY(fs::walk::walk_volume(job.root, builder, exclusions, job.stop, walk_progress,
+                            watch ? fs::walk::BeforeListing(before_listing) : nullptr));
 
   const size_t entries = builder.size();
+  INDEXER_LOG.info("{}: listed {} entries in {} ms", job.root, entries,
+                   milliseconds_since(start, job.state->clock));
   auto index = job.change_index();
   if (!index) return {};
   // The empty state takes the place of a journal position, which no longer fits the entries.

@@ -46,9 +46,11 @@ inline core::Index committed(core::VolumeBuilder builder) {
   return index;
 }
 
-inline core::Index walked(std::string_view root, const Lines& exclusions = {}) {
+inline core::Index walked(std::string_view root, const Lines& exclusions = {},
+                          const walk::BeforeListing& before_listing = {}) {
   core::VolumeBuilder builder(root, core::VolumeKind::Walk);
-  ok(walk::walk_volume(root, builder, exclusions, StopFlag(), [](uint64_t /*found*/) {}));
+  ok(walk::walk_volume(
+      root, builder, exclusions, StopFlag(), [](uint64_t /*found*/) {}, before_listing));
   return committed(std::move(builder));
 }
 

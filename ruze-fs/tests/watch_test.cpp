@@ -188,6 +188,7 @@ class ScriptedWatch : public testing::Test {
       if (test_.refuses_requests) return fail("refused");
       return {};
     }
+    void cover(const platform::Folder& /*folder*/) override {}
     Result<Notifications> wait(std::chrono::milliseconds timeout) override {
       return test_.answers.receive_for(timeout).value_or(Notifications());
     }
@@ -208,7 +209,7 @@ class ScriptedWatch : public testing::Test {
   void run() {
     watch::watch_root(
         {temp.path()}, stop, [&](const auto& batch) { batches.send(describe(batch, temp)); },
-        [&] { ++signals; },
+        [&] { ++signals; }, folders,
         [&](const std::optional<std::string>& refusal) {
           refusals.send(refusal.value_or("watched"));
         },
@@ -247,6 +248,7 @@ class ScriptedWatch : public testing::Test {
   const ruze::test::LogCapture log;
   ruze::test::ManualClock clock;
   const StopFlag stop;
+  watch::FolderCover folders;
   std::atomic<bool> root_is_there = true, refuses_requests = false;
   std::atomic<int> attempts = 0, signals = 0;
   Channel<Result<Notifications>> answers;
@@ -321,13 +323,15 @@ TEST(Watch, APanicOnEitherThreadEndsTheCallAndReleasesWhoeverWaits) {
   const auto panic = [](auto /*argument*/) -> std::unexpected<Error> {
     throw std::range_error("");
   };
+  watch::FolderCover folders;
   EXPECT_THROW(watch::watch_root(
-                   {"root"}, StopFlag(), panic, [&] { ++signals; }, {}, panic),
+                   {"root"}, StopFlag(), panic, [&] { ++signals; }, folders, {}, panic),
                std::range_error);
   EXPECT_EQ(signals, 1);
 
   const TempDir temp;
-  EXPECT_THROW(watch::watch_root({temp.path()}, StopFlag(), panic, [&] { temp.write("file"); }),
+  EXPECT_THROW(watch::watch_root(
+                   {temp.path()}, StopFlag(), panic, [&] { temp.write("file"); }, folders),
                std::range_error);
 }
 

@@ -14,10 +14,15 @@ namespace ruze::fs::test {
 
 class WatchedIndex {
  public:
-  explicit WatchedIndex(std::string root) : root_(std::move(root)) {
+  // `meanwhile` is called before each folder is listed, once it is watched.
+  explicit WatchedIndex(std::string root, const walk::BeforeListing& meanwhile = {})
+      : root_(std::move(root)) {
     const auto index = index_.lock();
     watching_.get_future().wait();
-    *index = walked(root_);
+    *index = walked(root_, {}, [&](std::string_view path, const platform::Folder& folder) {
+      folders_.cover(folder);
+      if (meanwhile) meanwhile(path, folder);
+    });
   }
   ~WatchedIndex() { stop_.request(); }
 
@@ -39,11 +44,12 @@ class WatchedIndex {
       for (const FsChange& change : batch) apply(*index, change);
       ++batches_;
     };
-    watch::watch_root({root_}, stop_, sink, [&] { watching_.set_value(); });
+    watch::watch_root({root_}, stop_, sink, [&] { watching_.set_value(); }, folders_);
   }
 
   const std::string root_;
   const StopFlag stop_;
+  watch::FolderCover folders_;
   Guarded<core::Index> index_;
   std::promise<void> watching_;  // not std::latch: MinGW's GCC 12 loses its wake-ups
   std::atomic<int> batches_ = 0;

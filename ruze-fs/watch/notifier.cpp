@@ -57,7 +57,8 @@ Result<> relay(platform::ChangeWatch& watch, const std::string& root, Channel<Wa
 }
 
 void watch_once(const std::string& root, bool reopen, Channel<WatchEvent>& events,
-                const StopFlag& stop, const platform::WatchOpener& open, Refusals& refusals) {
+                const StopFlag& stop, FolderCover& folders, const platform::WatchOpener& open,
+                Refusals& refusals) {
   const auto watch = open(root);
   if (!watch) {
     // Only the first time is the root not there to begin with: later it went away while watched.
@@ -65,6 +66,7 @@ void watch_once(const std::string& root, bool reopen, Channel<WatchEvent>& event
     refusals.refused(watch.error(), !reopen);
     return;
   }
+  const FolderCover::Attachment covered(folders, **watch);
   // Either news starts a walk, which must not begin before the system is listening. A refused
   // request has lost nothing new: walking again then would only walk every 2 s while it stays so.
   Result<> requested = (*watch)->request(stop);
@@ -79,10 +81,11 @@ void watch_once(const std::string& root, bool reopen, Channel<WatchEvent>& event
 }  // namespace
 
 void os_watch_thread(const std::string& root, Channel<WatchEvent>& events, const StopFlag& stop,
-                     const platform::WatchOpener& open, const platform::Clock& clock) {
+                     FolderCover& folders, const platform::WatchOpener& open,
+                     const platform::Clock& clock) {
   Refusals refusals(root, events);
   for (bool reopen = false; !stop.requested(); reopen = true) {
-    watch_once(root, reopen, events, stop, open, refusals);
+    watch_once(root, reopen, events, stop, folders, open, refusals);
     clock.sleep_unless_stopped(RETRY_PAUSE, stop, PAUSE_STEP);
   }
 }

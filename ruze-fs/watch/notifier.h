@@ -7,6 +7,7 @@
 
 #include "ruze-base/channel.h"
 #include "ruze-base/stop_flag.h"
+#include "ruze-fs/watch/folder_cover.h"
 #include "ruze-platform/change_watch.h"
 #include "ruze-platform/clock.h"
 
@@ -21,8 +22,10 @@ struct WatchEvent {
 
 // Ends only when `stop` is set. A root that cannot be watched is tried again and again, and what
 // happened meanwhile counts as lost. A refusal is warned of when it begins and when its reason
-// changes, not at every attempt; a root that went away while watched, only in the news.
+// changes, not at every attempt; a root that went away while watched, only in the news. Each
+// watch, while it is open, takes the folders of `folders`.
 void os_watch_thread(const std::string& root, Channel<WatchEvent>& events, const StopFlag& stop,
-                     const platform::WatchOpener& open, const platform::Clock& clock);
+                     FolderCover& folders, const platform::WatchOpener& open,
+                     const platform::Clock& clock);
 
 }  // namespace ruze::fs::watch

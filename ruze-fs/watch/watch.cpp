@@ -55,8 +55,9 @@ void hand_over_batches(Channel<WatchEvent>& events, StartSignal& start, const St
 }  // namespace
 
 void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, const Sink& sink,
-                const std::function<void()>& on_watching, const RefusalNotice& on_refusal,
-                const platform::WatchOpener& open, const platform::Clock& clock) {
+                const std::function<void()>& on_watching, FolderCover& folders,
+                const RefusalNotice& on_refusal, const platform::WatchOpener& open,
+                const platform::Clock& clock) {
   StartSignal start(roots.size(), on_watching);
   Channel<WatchEvent> events;
   // The threads have a flag of their own, since they must also end when any one thread panics.
@@ -67,7 +68,8 @@ void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, con
   };
   std::list<HelperThread> notifiers;
   for (const std::string& root : roots) {
-    notifiers.emplace_back([&] { os_watch_thread(root, events, ending, open, clock); }, hang_up);
+    notifiers.emplace_back([&] { os_watch_thread(root, events, ending, folders, open, clock); },
+                           hang_up);
   }
   hand_over_batches(events, start, stop, sink, on_refusal, clock);
   for (HelperThread& notifier : notifiers) notifier.join();

@@ -1,9 +1,10 @@
 // Keeps walked roots current from the system's change notifications. The callbacks run on the
 // caller's thread; one more thread per root waits for the system.
 //
-// The promise: once `on_watching` has been called, every later change is either in a batch or is
-// followed by an `Overflow`. So a walk started after it, with all batches applied in order after
-// its commit, gives an index equal to the disk.
+// The promise: once `on_watching` has been called, every later change in a folder that a walk has
+// covered (see `FolderCover`) is either in a batch or is followed by an `Overflow`. So a walk
+// started after it that covers each folder before it lists it, with all batches applied in order
+// after its commit, gives an index equal to the disk.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "ruze-base/stop_flag.h"
 #include "ruze-fs/watch/change.h"
+#include "ruze-fs/watch/folder_cover.h"
 #include "ruze-platform/change_watch.h"
 #include "ruze-platform/clock.h"
 
@@ -27,9 +29,11 @@ using RefusalNotice = std::function<void(const std::optional<std::string>& refus
 
 // Needs at least one root, and returns when `stop` is set. `on_watching` is called once: as soon as
 // every root is either watched or has failed to be (it is then tried every 2 s), or else when the
-// call ends, in whatever way. Throws when a notification thread cannot be started or panics.
+// call ends, in whatever way. `folders` reaches the watches of all roots. Throws when a
+// notification thread cannot be started or panics.
 void watch_root(const std::vector<std::string>& roots, const StopFlag& stop, const Sink& sink,
-                const std::function<void()>& on_watching, const RefusalNotice& on_refusal = {},
+                const std::function<void()>& on_watching, FolderCover& folders,
+                const RefusalNotice& on_refusal = {},
                 const platform::WatchOpener& open = platform::open_change_watch,
                 const platform::Clock& clock = platform::real_clock());
 

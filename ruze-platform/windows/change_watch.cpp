@@ -53,6 +53,9 @@ class DirectoryChanges : public ChangeWatch {
     return {};
   }
 
+  // The request names the whole subtree.
+  void cover(const Folder& /*folder*/) override {}
+
   Result<Notifications> wait(std::chrono::milliseconds timeout) override {
     if (!TRY(wait_for_signal(event_.get(), timeout))) return {};
     requested_ = false;

@@ -27,16 +27,18 @@ class Walking : public WorkerFixture {
   std::shared_ptr<RootWatch> watch = std::make_shared<RootWatch>(job_for(root));
 };
 
+// In a folder below the root, which a system that watches folders one by one watches only once
+// the walk has reached it.
 TEST_F(Walking, WhatChangesBetweenTheFirstWalkAndItsCommitIsSeen) {
-  const std::string removed = dir.write(R"(disk\removed)");
+  const std::string removed = dir.write(R"(disk\sub\removed)");
   {
     const IndexChange holds_back_the_commit(*state);
     start_watching();
-    ASSERT_TRUE(eventually([&] { return volume().scanned == 1; }));
+    ASSERT_TRUE(eventually([&] { return volume().scanned == 2; }));
     test::ok(platform::remove_file(removed));
-    dir.write(R"(disk\created)");
+    dir.write(R"(disk\sub\created)");
   }
-  EXPECT_TRUE(eventually([&] { return indexed(root + "created") && !indexed(removed); }));
+  EXPECT_TRUE(eventually([&] { return indexed(root + R"(sub\created)") && !indexed(removed); }));
 }
 
 TEST_F(Walking, LostEventsLeadToOneMoreWalkWhoseCommitUndoesNothing) {
@@ -98,6 +100,7 @@ class RefusingWatch : public platform::ChangeWatch {
     if (*refusing_) return fail("no notifications here");
     return {};
   }
+  void cover(const platform::Folder& /*folder*/) override {}
   Result<platform::Notifications> wait(std::chrono::milliseconds timeout) override {
     platform::real_clock().sleep_for(timeout);
     return platform::Notifications();

@@ -1,0 +1,19 @@
+#include "ruze-fs/watch/folder_cover.h"
+
+#include <algorithm>
+
+namespace ruze::fs::watch {
+
+void FolderCover::cover(const platform::Folder& folder) const {
+  for (platform::ChangeWatch* watch : *watches_.read()) watch->cover(folder);
+}
+
+FolderCover::Attachment::Attachment(FolderCover& cover, platform::ChangeWatch& watch)
+    : cover_(cover), watch_(watch) {
+  cover_.watches_.write()->push_back(&watch_);
+}
+
+// Waits for the calls under way, after which the watch may go.
+FolderCover::Attachment::~Attachment() { std::erase(*cover_.watches_.write(), &watch_); }
+
+}  // namespace ruze::fs::watch
