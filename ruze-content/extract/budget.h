@@ -26,6 +26,11 @@ class MemoryBudget {
   static size_t for_document(size_t file_size) {
     return std::max(DOCUMENT_MEMORY - std::min(file_size, DOCUMENT_MEMORY), MIN_WORKING_MEMORY);
   }
+  // The most that such a document may allocate, its bytes included, should a reader take more than
+  // it asked of its budget (ceiling.h).
+  static size_t ceiling_for_document(size_t file_size) {
+    return file_size + for_document(file_size) + CEILING_HEADROOM;
+  }
 
   size_t left() const { return left_; }
   // The largest output that a decoder may make with what is left: while it grows, an output takes
@@ -78,5 +83,13 @@ class Held {
 
 // What a string of `size` bytes takes from the heap, beside the string itself.
 constexpr size_t heap_size(size_t size) { return size < 16 ? 0 : size + 1; }
+
+// Empties `value` and frees what it held. Assigning an empty string or vector (`x = {}`,
+// `x = std::string()`) keeps the old buffer, which is then neither counted nor given back.
+template <class T>
+void discard(T& value) {
+  T dropped(std::move(value));
+  value = T();
+}
 
 }  // namespace ruze::content

@@ -53,7 +53,7 @@ class TextReader {
       // name one huge part again and again.
       if (content.bytes.size() >= MAX_DECODED_SIZE) {
         interpreter.run_content_stream(content.bytes, *page.resources);
-        content = {};
+        discard(content);
       }
       if (done()) break;
       const std::optional<Decoded> part = decode_stream(document_, element);
