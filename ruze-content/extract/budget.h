@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "ruze-content/extract/limits.h"
@@ -83,6 +84,18 @@ class Held {
 
 // What a string of `size` bytes takes from the heap, beside the string itself.
 constexpr size_t heap_size(size_t size) { return size < 16 ? 0 : size + 1; }
+
+// Makes room in `text` for `size` bytes more, the growth taken into `held` first; false, and
+// nothing changed, when the budget refuses. A string's buffer grows to at least twice its size, so
+// what it takes is its capacity, not its size.
+inline bool reserve_held(std::string& text, size_t size, Held& held) {
+  const size_t needed = text.size() + size;
+  if (needed <= text.capacity()) return true;
+  const size_t capacity = std::max(needed, 2 * text.capacity());
+  if (!held.take(capacity - text.capacity())) return false;
+  text.reserve(capacity);
+  return true;
+}
 
 // Empties `value` and frees what it held. Assigning an empty string or vector (`x = {}`,
 // `x = std::string()`) keeps the old buffer, which is then neither counted nor given back.

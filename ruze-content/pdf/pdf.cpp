@@ -59,7 +59,7 @@ class TextReader {
       const std::optional<Decoded> part = decode_stream(document_, element);
       if (!part) continue;
       if (!content.held.budget()) content.held = Held(document_.memory());
-      if (!content.held.take(part->bytes.size() + 1)) break;
+      if (!reserve_held(content.bytes, part->bytes.size() + 1, content.held)) break;
       content.bytes.append(part->bytes) += '\n';
     }
     interpreter.run_content_stream(content.bytes, *page.resources);

@@ -1,7 +1,5 @@
 #include "ruze-content/pdf/to_unicode.h"
 
-#include <algorithm>
-
 #include "ruze-base/utf.h"
 #include "ruze-content/extract/encoding.h"
 #include "ruze-content/pdf/encodings.h"
@@ -96,17 +94,8 @@ bool ToUnicodeMap::full() const {
 // map.
 bool ToUnicodeMap::make_room(size_t text_size) {
   if (full() || text_size > MAX_MAPPED_TEXT_SIZE - texts_.size()) return false;
-  const size_t needed = texts_.size() + text_size;
-  size_t growth = MAP_NODE_SIZE;
-  // Grown as a string grows, so that the reservation is exact.
-  const size_t capacity = needed > texts_.capacity() ? std::max(needed, 2 * texts_.capacity()) : 0;
-  if (capacity > 0) growth += capacity - texts_.capacity();
-  if (!held_.take(growth)) {
-    spent_ = true;
-    return false;
-  }
-  if (capacity > 0) texts_.reserve(capacity);
-  return true;
+  spent_ = !held_.take(MAP_NODE_SIZE) || !reserve_held(texts_, text_size, held_);
+  return !spent_;
 }
 
 void ToUnicodeMap::insert_text(Code code, std::string_view text) {

@@ -220,6 +220,23 @@ TEST(PdfBudgets, ACharacterMapDestinationTooLongForAnyText) {
   }
 }
 
+TEST(PdfBudgets, ThePartsOfAPageHoldWhatTheyTake) {
+  // One part as large as a decoded stream may be, named twice: joined, it is read at once.
+  const std::string part = deflate_zlib("BT (a) Tj ET" + std::string(MAX_DECODED_SIZE - 12, ' '));
+  const std::string bytes = pdf_file({
+      CATALOG,
+      "<< /Type /Pages /Kids [3 0 R] >>",
+      "<< /Type /Page /Contents [4 0 R 4 0 R] >>",
+      stream("/Filter /FlateDecode", part),
+  });
+  std::string text;
+  const int64_t peak =
+      test::peak_memory_of([&] { text = ok(extract_pdf_text(bytes, MAX_TEXT_SIZE, StopFlag())); });
+  EXPECT_EQ(text, "aa\n");
+  // The part, the joined content and the stream being decoded, each once.
+  EXPECT_LE(peak, static_cast<int64_t>(3 * MAX_DECODED_SIZE + 8 * MIB));
+}
+
 TEST(PdfBudgets, TheLexerLetsAHugeStringGo) {
   const std::string content =
       "(" + std::string(16 * MIB, 'a') + ") <" + std::string(16 * MIB, '6') + "> 1";
