@@ -75,8 +75,8 @@ class ChargedTo {
 std::unexpected<Error> ceiling_reached(size_t ceiling);
 bool is_ceiling_error(const Error& error);
 
-// `body`, with this thread charged to `account`. Reaching the ceiling ends it with
-// `ceiling_reached`, made once the charge has ended.
+// `body`, with this thread charged to `account`. Reaching the ceiling, or running out of memory
+// otherwise, ends it with `ceiling_reached`, made once the charge has ended.
 template <class Body>
 Result<std::string> charged_to(std::shared_ptr<AllocationAccount> account, Body&& body) {
   const size_t ceiling = account ? account->ceiling() : 0;
@@ -86,7 +86,7 @@ Result<std::string> charged_to(std::shared_ptr<AllocationAccount> account, Body&
     const ChargedTo charged(std::move(account));
     try {
       outcome = body();
-    } catch (const CeilingReached&) {
+    } catch (const std::bad_alloc&) {  // `CeilingReached`, or a refusal that a library reported
       reached = true;
     }
   }

@@ -9,8 +9,11 @@
 
 #include "ruze-content/extract.h"
 #include "ruze-content/extract/ceiling.h"
+#include "ruze-content/extract/inflate.h"
 #include "ruze-content/extract/limits.h"
 #include "ruze-content/pdf/worker.h"
+#include "ruze-content/tests/deflate.h"
+#include "ruze-content/tests/peak.h"
 #include "tests/support/expect.h"
 
 namespace ruze::content {
@@ -60,6 +63,13 @@ TEST(MemoryCeiling, StopsTheThreadThatReadsAPdf) {
   ASSERT_FALSE(stopped);
   EXPECT_TRUE(is_ceiling_error(stopped.error())) << stopped.error().full();
   EXPECT_LE(account->peak(), static_cast<int64_t>(CEILING));
+}
+
+TEST(MemoryCeiling, CountsWhatALibraryInCAllocates) {
+  const std::string packed = test::deflate_raw("hello");
+  const int64_t peak =
+      test::peak_memory_of([&] { EXPECT_EQ(inflate_raw(packed, 100).data, "hello"); });
+  EXPECT_GT(peak, 7 * 1024);  // the decompressor's state, and its window
 }
 
 TEST(MemoryCeiling, LeavesARealDocumentItsText) {
