@@ -211,11 +211,26 @@ const DOCUMENTS: Record<string, () => Buffer> = {
     const body = latin1(`1 0 obj ${CATALOG} endobj\n` + `trailer ${dictionary}\n`.repeat(40));
     return body;
   },
+  // A character map whose one destination is nearly as long as a decoded stream may be: the text
+  // that it would give is decoded before anything can refuse it.
+  "pdf map of one long destination": () => longDestination("beginbfchar <0001>", "endbfchar"),
+  // The same destination, given to a range of codes.
+  "pdf range of one long destination": () =>
+    longDestination("beginbfrange <0001> <00FF>", "endbfrange"),
   // Bytes that are not UTF-8 become twice as many in Windows-1257.
   "html of high bytes": () => Buffer.alloc(64 * MIB, 0xe9),
   // UTF-16 of letters that take three bytes each in UTF-8.
   "html of wide letters": () =>
     Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.alloc(64 * MIB - 2, "\u4e00", "utf16le")]),
+  // After a byte-order mark, each byte that is not UTF-8 becomes the three of U+FFFD.
+  "html of faults after a mark": () =>
+    Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.alloc(64 * MIB - 3, 0xff)]),
+  // Each unpaired surrogate of UTF-16 becomes the three bytes of U+FFFD.
+  "xml of unpaired surrogates": () =>
+    Buffer.concat([
+      Buffer.from([0xff, 0xfe]),
+      Buffer.alloc(64 * MIB - 2, Buffer.from([0x00, 0xd8])),
+    ]),
   // The font table of an RTF file.
   "rtf font table": () => {
     let table = "";
@@ -233,6 +248,8 @@ const DOCUMENTS: Record<string, () => Buffer> = {
       { name: SHARED_STRINGS, data: repeated("<si/>", 64 * MIB) },
       { name: SHEET, data: repeated('<c t="s"><v>1</v></c>', 64 * MIB) },
     ]),
+  // A central directory of the longest names, each byte of which is not UTF-8 and becomes three.
+  "docx of long names": () => longNames(),
   // Elements nested sixteen million deep, and tags with a million attributes.
   "docx deep nesting": () =>
     zip([{ name: WORD_DOCUMENT, data: repeated("<w:p>", 32 * MIB) + "<w:t>x</w:t>" }]),
@@ -244,6 +261,36 @@ const DOCUMENTS: Record<string, () => Buffer> = {
       },
     ]),
 };
+
+/** A page that shows a code of a font whose character map holds one destination of 64 MiB. */
+function longDestination(start: string, end: string): Buffer {
+  const cmap = stream(flate(2), bomb(`1 ${start} (${repeated("A", 64 * MIB - 40)}) ${end}`, 2));
+  return onePage(
+    stream("", "BT /F1 12 Tf <0001> Tj ET"),
+    ["<< /Type /Font /Subtype /Type0 /ToUnicode 6 0 R >>", cmap],
+    "/Resources << /Font << /F1 5 0 R >> >>",
+  );
+}
+
+/** The document's part first, then a thousand entries that name nothing but take 64 KiB each. */
+function longNames(): Buffer {
+  const archive = zip([{ name: WORD_DOCUMENT, data: "<w:t>Hello</w:t>" }]);
+  const directoryAt = archive.length - 22 - (46 + WORD_DOCUMENT.length);
+  const headers: Buffer[] = [archive.subarray(directoryAt, archive.length - 22)];
+  const name = Buffer.alloc(0xffff, 0xff);
+  for (let i = 0; i < 1000; ++i) {
+    const header = Buffer.alloc(46);
+    header.writeUInt32LE(0x02014b50, 0);
+    header.writeUInt16LE(name.length, 28);
+    headers.push(header, name);
+  }
+  const directory = Buffer.concat(headers);
+  const end = Buffer.from(archive.subarray(archive.length - 22));
+  end.writeUInt16LE(1001, 8);
+  end.writeUInt16LE(1001, 10);
+  end.writeUInt32LE(directory.length, 12);
+  return Buffer.concat([archive.subarray(0, directoryAt), directory, end]);
+}
 
 /** Each level of the form holds 64 MiB of content while the next one runs. */
 function selfDrawingForm(): Buffer {

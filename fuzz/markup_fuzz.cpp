@@ -3,16 +3,13 @@
 
 #include "fuzz/extracted_text.h"
 #include "ruze-base/bytes.h"
-#include "ruze-content/extract/encoding.h"
-#include "ruze-content/extract/markup.h"
-#include "ruze-content/extract/text.h"
+#include "ruze-content/extract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruze::content;
-  const std::string decoded = text::decode_text(ruze::text_of({data, size}));
-  if (!ruze::is_valid_utf8(decoded)) std::abort();
-  for (const auto markup : {text::Markup::Html, text::Markup::Xml}) {
-    fuzz::check_text(text::markup_to_text(decoded, markup));
+  const std::string bytes(ruze::text_of({data, size}));
+  for (const DocKind kind : {DocKind::Text, DocKind::Html, DocKind::Xml}) {
+    fuzz::check_outcome(office::extract_from_bytes(kind, bytes, ruze::StopFlag()));
   }
   return 0;
 }

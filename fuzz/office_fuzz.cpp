@@ -9,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ruze::content;
   const std::string bytes(ruze::text_of({data, size}));
   for (const DocKind kind : {DocKind::Docx, DocKind::Pptx, DocKind::Xlsx, DocKind::OpenDocument}) {
-    const auto text = office::extract_from_bytes(kind, bytes, ruze::StopFlag());
-    if (text) fuzz::check_text(*text);
+    fuzz::check_outcome(office::extract_from_bytes(kind, bytes, ruze::StopFlag()));
   }
   return 0;
 }

@@ -3,9 +3,11 @@
 
 #include "fuzz/extracted_text.h"
 #include "ruze-base/bytes.h"
-#include "ruze-content/extract/rtf.h"
+#include "ruze-content/extract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ruze::content::fuzz::check_text(ruze::content::rtf::rtf_to_text(ruze::text_of({data, size})));
+  using namespace ruze::content;
+  const std::string bytes(ruze::text_of({data, size}));
+  fuzz::check_outcome(office::extract_from_bytes(DocKind::Rtf, bytes, ruze::StopFlag()));
   return 0;
 }

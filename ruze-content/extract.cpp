@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ruze-content/extract/budget.h"
+#include "ruze-content/extract/ceiling.h"
 #include "ruze-content/extract/encoding.h"
 #include "ruze-content/extract/limits.h"
 #include "ruze-content/extract/markup.h"
@@ -35,15 +37,17 @@ Result<std::string> read_document(std::string_view path, DocKind kind) {
 }
 
 Result<std::string> read_archive(std::string_view bytes,
-                                 Result<std::string> (*reader)(zip::ZipArchive&)) {
-  zip::ZipArchive archive = TRY(zip::open_archive(bytes));
-  return reader(archive);
+                                 Result<std::string> (*reader)(zip::ZipArchive&, MemoryBudget&)) {
+  MemoryBudget memory(MemoryBudget::for_document(bytes.size()));
+  zip::ZipArchive archive = TRY(zip::open_archive(bytes, memory));
+  return reader(archive, memory);
 }
 
-// The bytes are dropped once they are decoded, which can take twice as many.
+// Decoded, the bytes can take three times as many: what the document's memory cannot hold beside
+// them is left out, and they are dropped before the markup is read.
 std::string markup_file_to_text(std::string bytes, text::Markup markup) {
-  std::string decoded = text::decode_text(bytes);
-  bytes = std::string();
+  std::string decoded = text::decode_text(bytes, MemoryBudget::for_document(bytes.size()));
+  discard(bytes);
   return text::markup_to_text(decoded, markup);
 }
 
@@ -68,7 +72,16 @@ Result<std::string> convert(DocKind kind, std::string bytes, const StopFlag& can
     case DocKind::Text:
       break;
   }
-  return text::decode_text(bytes);
+  return text::decode_text(bytes, MemoryBudget::for_document(bytes.size()));
+}
+
+Result<std::string> convert_and_clean(DocKind kind, std::string bytes, const StopFlag& cancel) {
+  std::string text = TRY(convert(kind, std::move(bytes), cancel));
+  text::cut_to(text, MAX_TEXT_SIZE);
+  // The text may wait in a queue, and what was cut off can be several times its size.
+  text.shrink_to_fit();
+  std::ranges::replace(text, '\0', ' ');
+  return text;
 }
 
 }  // namespace
@@ -81,12 +94,12 @@ Result<std::string> extract_text(std::string_view path, const StopFlag& cancel) 
 }
 
 Result<std::string> extract_from_bytes(DocKind kind, std::string bytes, const StopFlag& cancel) {
-  std::string text = TRY(convert(kind, std::move(bytes), cancel));
-  text::cut_to(text, MAX_TEXT_SIZE);
-  // The text may wait in a queue, and what was cut off can be several times its size.
-  text.shrink_to_fit();
-  std::ranges::replace(text, '\0', ' ');
-  return text;
+  // The bytes count as held from the start: they are freed while the account runs.
+  const size_t ceiling = MemoryBudget::ceiling_for_document(bytes.size());
+  auto account = std::make_shared<AllocationAccount>(ceiling, heap_size(bytes.capacity()),
+                                                     ChargedTo::current());
+  return charged_to(std::move(account),
+                    [&] { return convert_and_clean(kind, std::move(bytes), cancel); });
 }
 
 }  // namespace ruze::content::office

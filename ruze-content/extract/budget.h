@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "ruze-content/extract/limits.h"
@@ -25,6 +26,11 @@ class MemoryBudget {
   // The budget of a document whose bytes, `file_size` of them, are held already.
   static size_t for_document(size_t file_size) {
     return std::max(DOCUMENT_MEMORY - std::min(file_size, DOCUMENT_MEMORY), MIN_WORKING_MEMORY);
+  }
+  // The most that such a document may allocate, its bytes included, should a reader take more than
+  // it asked of its budget (ceiling.h).
+  static size_t ceiling_for_document(size_t file_size) {
+    return file_size + for_document(file_size) + CEILING_HEADROOM;
   }
 
   size_t left() const { return left_; }
@@ -78,5 +84,25 @@ class Held {
 
 // What a string of `size` bytes takes from the heap, beside the string itself.
 constexpr size_t heap_size(size_t size) { return size < 16 ? 0 : size + 1; }
+
+// Makes room in `text` for `size` bytes more, the growth taken into `held` first; false, and
+// nothing changed, when the budget refuses. A string's buffer grows to at least twice its size, so
+// what it takes is its capacity, not its size.
+inline bool reserve_held(std::string& text, size_t size, Held& held) {
+  const size_t needed = text.size() + size;
+  if (needed <= text.capacity()) return true;
+  const size_t capacity = std::max(needed, 2 * text.capacity());
+  if (!held.take(capacity - text.capacity())) return false;
+  text.reserve(capacity);
+  return true;
+}
+
+// Empties `value` and frees what it held. Assigning an empty string or vector (`x = {}`,
+// `x = std::string()`) keeps the old buffer, which is then neither counted nor given back.
+template <class T>
+void discard(T& value) {
+  T dropped(std::move(value));
+  value = T();
+}
 
 }  // namespace ruze::content

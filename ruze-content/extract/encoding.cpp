@@ -31,10 +31,6 @@ constexpr char16_t WINDOWS_1257[128] = {
 constexpr size_t UTF16_SAMPLE_SIZE = 4096;
 // UTF-16 is converted piece by piece, so that a large file is not copied whole on the way.
 constexpr size_t UTF16_PIECE_UNITS = 64 * 1024;
-// What one byte of Windows-1257 or one unit of UTF-16 can take in UTF-8. Large strings are reserved
-// for the most: pages that are never written take no memory, and the string is never copied as it
-// grows.
-constexpr size_t MAX_UTF8_PER_UNIT = 3;
 // Text with this many UTF-8 characters for each invalid sequence is damaged UTF-8.
 constexpr size_t CHARACTERS_PER_FAULT = 8;
 
@@ -74,34 +70,83 @@ Utf8Census count_utf8(std::string_view bytes) {
   return census;
 }
 
-std::string from_utf16(std::string_view bytes, ByteOrder order) {
+size_t utf8_size(char32_t character) {
+  if (character < 0x80) return 1;
+  if (character < 0x800) return 2;
+  return character < 0x10000 || character > 0x10FFFF ? 3 : 4;  // U+FFFD for what is not Unicode
+}
+
+// One character of the input at a time: its value, and the bytes that it took (0 at the end).
+template <class NextChar>
+std::string decode_within(std::string_view bytes, size_t max_size, NextChar next) {
+  // First the size, so that the output is made once: growing, it would be copied, and held twice
+  // on the way.
+  size_t input = 0, output = 0;
+  for (DecodedChar found; (found = next(bytes, input)).size > 0; input += found.size) {
+    if (output + utf8_size(found.value) > max_size) break;
+    output += utf8_size(found.value);
+  }
   std::string out;
-  out.reserve(bytes.size() / 2 * MAX_UTF8_PER_UNIT);
-  decode_utf16(bytes, order, out);
+  out.reserve(output);
+  for (size_t at = 0; at < input;) {
+    const DecodedChar found = next(bytes, at);
+    append_utf8(out, found.value);
+    at += found.size;
+  }
   return out;
 }
 
-std::string from_baltic(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * MAX_UTF8_PER_UNIT);
-  for (const char byte : bytes) append_utf8(out, decode_codepage_byte(CodePage::Baltic, byte));
-  return out;
+DecodedChar next_lossy(std::string_view bytes, size_t at) {
+  if (at >= bytes.size()) return {0, 0, false};
+  return decode_utf8(bytes, at);
+}
+
+DecodedChar next_baltic(std::string_view bytes, size_t at) {
+  if (at >= bytes.size()) return {0, 0, false};
+  return {decode_codepage_byte(CodePage::Baltic, static_cast<uint8_t>(bytes[at])), 1, true};
+}
+
+// A surrogate without its other half stands for U+FFFD, and the unit after it for itself.
+auto next_utf16(ByteOrder order) {
+  return [high = order == ByteOrder::Big ? 0U : 1U](std::string_view bytes, size_t at) {
+    const auto unit = [&](size_t offset) -> char16_t {
+      return static_cast<char16_t>(static_cast<uint8_t>(bytes[offset + high]) << 8 |
+                                   static_cast<uint8_t>(bytes[offset + 1 - high]));
+    };
+    if (at + 2 > bytes.size()) return DecodedChar{0, 0, false};
+    const char16_t first = unit(at);
+    if (is_high_surrogate(first) && at + 4 <= bytes.size() && is_low_surrogate(unit(at + 2))) {
+      const char32_t value = 0x10000 + ((first - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      return DecodedChar{value, 4, true};
+    }
+    return DecodedChar{first, 2, true};
+  };
 }
 
 }  // namespace
 
-std::string decode_text(std::string_view bytes) {
-  if (bytes.starts_with(UTF8_BOM)) return utf8_lossy(bytes.substr(UTF8_BOM.size()));
-  if (bytes.starts_with("\xFF\xFE")) return from_utf16(bytes.substr(2), ByteOrder::Little);
-  if (bytes.starts_with("\xFE\xFF")) return from_utf16(bytes.substr(2), ByteOrder::Big);
-  if (const auto order = guess_utf16(bytes)) return from_utf16(bytes, *order);
+std::string decode_text(std::string_view bytes, size_t max_size) {
+  if (bytes.starts_with(UTF8_BOM)) {
+    return decode_within(bytes.substr(UTF8_BOM.size()), max_size, next_lossy);
+  }
+  if (bytes.starts_with("\xFF\xFE")) {
+    return decode_within(bytes.substr(2), max_size, next_utf16(ByteOrder::Little));
+  }
+  if (bytes.starts_with("\xFE\xFF")) {
+    return decode_within(bytes.substr(2), max_size, next_utf16(ByteOrder::Big));
+  }
+  if (const auto order = guess_utf16(bytes)) {
+    return decode_within(bytes, max_size, next_utf16(*order));
+  }
 
   const Utf8Census census = count_utf8(bytes);
   if (census.invalid == (census.cut_tail > 0 ? 1 : 0)) {
-    return std::string(bytes.substr(0, bytes.size() - census.cut_tail));
+    return std::string(truncate_utf8(bytes.substr(0, bytes.size() - census.cut_tail), max_size));
   }
-  if (census.non_ascii >= CHARACTERS_PER_FAULT * census.invalid) return utf8_lossy(bytes);
-  return from_baltic(bytes);
+  if (census.non_ascii >= CHARACTERS_PER_FAULT * census.invalid) {
+    return decode_within(bytes, max_size, next_lossy);
+  }
+  return decode_within(bytes, max_size, next_baltic);
 }
 
 void decode_utf16(std::string_view bytes, ByteOrder order, std::string& out) {

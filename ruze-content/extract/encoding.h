@@ -1,6 +1,7 @@
 // From the bytes of a file to UTF-8, whatever their encoding. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ enum class CodePage { Western, Baltic };  // Windows-1252 and Windows-1257
 enum class ByteOrder { Little, Big };
 
 // Follows a byte-order mark; without one, tells UTF-16, UTF-8 and Windows-1257 apart by content.
-std::string decode_text(std::string_view bytes);
+// Of a text that would take more than `max_size` bytes, the start that fits, whole characters.
+std::string decode_text(std::string_view bytes, size_t max_size = SIZE_MAX);
 
 // Unpaired surrogates become U+FFFD, and an odd last byte is dropped.
 void decode_utf16(std::string_view bytes, ByteOrder order, std::string& out);

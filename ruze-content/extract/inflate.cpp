@@ -13,6 +13,13 @@ namespace {
 
 constexpr size_t CHUNK_SIZE = size_t{64} << 10;
 
+// The decompressor's state counts toward a document's memory like any other block. It cannot pass
+// an exception on: a block refused is a null pointer, which it reports as an error.
+void* allocate(void*, uInt items, uInt size) {
+  return ::operator new(size_t{items} * size, std::nothrow);
+}
+void release(void*, void* block) { ::operator delete(block); }
+
 }  // namespace
 
 std::string_view describe(InflateStatus status) {
@@ -22,7 +29,7 @@ std::string_view describe(InflateStatus status) {
 }
 
 Inflated inflate_raw(std::string_view input, size_t max_size) {
-  z_stream stream{};
+  z_stream stream{.zalloc = allocate, .zfree = release};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   const std::unique_ptr<z_stream, decltype(&inflateEnd)> end_stream(&stream, inflateEnd);
   const auto offered = static_cast<uInt>(std::min<size_t>(input.size(), UINT_MAX));

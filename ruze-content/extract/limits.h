@@ -25,6 +25,9 @@ inline bool is_full(const std::string& text) { return text.size() >= MAX_TEXT_SI
 inline constexpr size_t DOCUMENT_MEMORY = 192 * MIB;
 // What is left to a large file beyond its own bytes.
 inline constexpr size_t MIN_WORKING_MEMORY = 48 * MIB;
+// Beyond its memory, what a document may allocate before it is ended (ceiling.h): room for its
+// text, which the memory leaves out, and for the copies that the readers do not count.
+inline constexpr size_t CEILING_HEADROOM = 64 * MIB;
 
 // ---- ZIP archives (Office Open XML, OpenDocument) ----
 

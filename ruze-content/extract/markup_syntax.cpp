@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ruze-base/utf.h"
+
 namespace ruze::content::markup {
 namespace {
 
@@ -29,7 +31,8 @@ std::string_view text_within(std::string_view text, size_t max_size) {
   const bool splits = reference != std::string_view::npos &&
                       max_size - reference < MAX_REFERENCE_SIZE &&
                       !text.substr(reference, max_size - reference).contains(';');
-  return text.substr(0, splits ? reference : max_size);
+  // Nor a character, of which the output would keep a broken start.
+  return splits ? text.substr(0, reference) : truncate_utf8(text, max_size);
 }
 
 std::string_view take_section(std::string_view& rest, std::string_view start,

@@ -50,11 +50,8 @@ Parts numbered_parts(const ZipArchive& archive, std::string_view pattern) {
 
 // An archive being read, and the memory that what is read of it draws on.
 struct Document {
-  explicit Document(ZipArchive& opened)
-      : archive(opened), memory(MemoryBudget::for_document(opened.bytes.size())) {}
-
   ZipArchive& archive;
-  MemoryBudget memory;
+  MemoryBudget& memory;  // which holds the archive's directory too
 };
 
 // A member's bytes, and the share of the document's memory that they hold.
@@ -68,7 +65,7 @@ Result<Member> read_member(Document& document, const ZipEntry& entry) {
   ZipArchive& archive = document.archive;
   archive.member_cap = std::min(MAX_ZIP_MEMBER_SIZE, document.memory.largest_output());
   Member member{TRY(zip::read_entry(archive, entry)), Held(document.memory)};
-  if (!member.held.take(member.bytes.size())) member.bytes = {};
+  if (!member.held.take(member.bytes.size())) discard(member.bytes);
   return member;
 }
 
@@ -119,29 +116,29 @@ Parts secondary_odf_parts(Document& document) {
 
 }  // namespace
 
-Result<std::string> extract_docx(ZipArchive& archive) {
+Result<std::string> extract_docx(ZipArchive& archive, MemoryBudget& memory) {
   const ZipEntry* main_document = find_main_document(archive);
   if (!main_document) return fail("docx: word/document.xml missing");
-  Document document(archive);
+  Document document{archive, memory};
   std::string out;
   TRY(append_xml_part(document, *main_document, xml::DOCX_RULES, out));
   append_readable_parts(document, secondary_docx_parts(archive), xml::DOCX_RULES, "docx", out);
   return out;
 }
 
-Result<std::string> extract_pptx(ZipArchive& archive) {
+Result<std::string> extract_pptx(ZipArchive& archive, MemoryBudget& memory) {
   const Parts slides = numbered_parts(archive, "ppt/slides/slide");
   if (slides.empty()) return fail("pptx: no slides");
   const Parts notes = numbered_parts(archive, "ppt/notesSlides/notesSlide");
-  Document document(archive);
+  Document document{archive, memory};
   std::string out;
   append_readable_parts(document, slides, xml::PPTX_RULES, "pptx", out);
   append_readable_parts(document, notes, xml::PPTX_RULES, "pptx", out);
   return out;
 }
 
-Result<std::string> extract_xlsx(ZipArchive& archive) {
-  Document document(archive);
+Result<std::string> extract_xlsx(ZipArchive& archive, MemoryBudget& memory) {
+  Document document{archive, memory};
   SharedStrings shared;
   if (const ZipEntry* part = zip::find_entry(archive.entries, "xl/sharedStrings.xml")) {
     shared = read_shared_strings(TRY(read_member(document, *part)).bytes, document.memory);
@@ -163,11 +160,11 @@ Result<std::string> extract_xlsx(ZipArchive& archive) {
   return out;
 }
 
-Result<std::string> extract_odf(ZipArchive& archive) {
+Result<std::string> extract_odf(ZipArchive& archive, MemoryBudget& memory) {
   constexpr std::string_view CONTENT = "content.xml";
   const ZipEntry* content = zip::find_entry(archive.entries, CONTENT);
   if (!content) return fail("zip: no entry {}", CONTENT);
-  Document document(archive);
+  Document document{archive, memory};
   std::string out;
   TRY(append_xml_part(document, *content, xml::ODF_RULES, out));
   append_readable_parts(document, secondary_odf_parts(document), xml::ODF_RULES, "odf", out);

@@ -1,5 +1,6 @@
 // The text of the documents that are ZIP archives: which parts are read, and in which order. A
-// lesser part that cannot be read is logged and left out. Any thread, each with its own archive.
+// lesser part that cannot be read is logged and left out. What is read draws on `memory`, the
+// document's, from which the archive was opened. Any thread, each with its own archive.
 #pragma once
 
 #include <string>
@@ -10,11 +11,11 @@
 namespace ruze::content::office {
 
 // The body, then headers, footers, footnotes, endnotes and comments.
-Result<std::string> extract_docx(zip::ZipArchive& archive);
+Result<std::string> extract_docx(zip::ZipArchive& archive, MemoryBudget& memory);
 // The slides, then their notes.
-Result<std::string> extract_pptx(zip::ZipArchive& archive);
-Result<std::string> extract_xlsx(zip::ZipArchive& archive);
+Result<std::string> extract_pptx(zip::ZipArchive& archive, MemoryBudget& memory);
+Result<std::string> extract_xlsx(zip::ZipArchive& archive, MemoryBudget& memory);
 // OpenDocument texts, spreadsheets and presentations.
-Result<std::string> extract_odf(zip::ZipArchive& archive);
+Result<std::string> extract_odf(zip::ZipArchive& archive, MemoryBudget& memory);
 
 }  // namespace ruze::content::office

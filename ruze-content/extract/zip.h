@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ruze-base/result.h"
-#include "ruze-content/extract/limits.h"
+#include "ruze-content/extract/budget.h"
 
 namespace ruze::content::zip {
 
@@ -33,8 +33,13 @@ struct ZipArchive {
   size_t member_cap = MAX_ZIP_MEMBER_SIZE;
   size_t total_cap = MAX_ZIP_TOTAL_SIZE;
   size_t total_read = 0;
+
+  Held directory;  // what `entries` hold of a document's memory
 };
 
+// The entries that `memory` can hold, the rest of the directory being left out.
+Result<ZipArchive> open_archive(std::string_view bytes, MemoryBudget& memory);
+// An archive that is trusted: its directory is bounded by the count of entries alone.
 Result<ZipArchive> open_archive(std::string_view bytes);
 
 // The first entry of exactly this name, or else the first that differs in ASCII case only, or null.

@@ -113,15 +113,22 @@ ZipEntry read_header(const Record& header, Bytes name, Bytes extra) {
   return entry;
 }
 
-}  // namespace
+// What one more entry takes: its name, and the room that the list grows by when it is full.
+size_t growth_for(const std::vector<ZipEntry>& entries, const ZipEntry& entry) {
+  const size_t growth =
+      entries.size() < entries.capacity() ? 0 : std::max<size_t>(entries.size(), 1);
+  return heap_size(entry.name.size()) + growth * sizeof(ZipEntry);
+}
 
-Result<ZipArchive> open_archive(std::string_view archive_bytes) {
+// Without `held`, the count of entries alone bounds the directory.
+Result<ZipArchive> list_directory(std::string_view archive_bytes, Held* held) {
   const Bytes bytes = bytes_of(archive_bytes);
   const Directory directory = TRY(read_end_records(bytes));
   const uint64_t start = TRY(find_directory_start(bytes, directory));
   ZipArchive archive{.bytes = archive_bytes,
                      .base_offset = start - std::min(start, directory.offset)};
-  archive.entries.reserve(std::min<uint64_t>(directory.count, MAX_ZIP_ENTRIES));
+  const size_t declared = std::min<uint64_t>(directory.count, MAX_ZIP_ENTRIES);
+  if (!held || held->take(declared * sizeof(ZipEntry))) archive.entries.reserve(declared);
 
   // The declared count is often wrong: the headers end where something else begins.
   for (Record header{bytes, start}; header.is(HEADER_SIGNATURE);) {
@@ -131,10 +138,25 @@ Result<ZipArchive> open_archive(std::string_view archive_bytes) {
     const uint64_t extra_start = header.start + HEADER_SIZE + name->size();
     const auto extra_size = header.field<uint16_t>(30);
     const Bytes extra = slice(bytes, extra_start, extra_size).value_or(Bytes());
-    archive.entries.push_back(read_header(header, *name, extra));
+    ZipEntry entry = read_header(header, *name, extra);
+    // A name can take three times its bytes: what the memory cannot hold is as if it were not
+    // there.
+    if (held && !held->take(growth_for(archive.entries, entry))) break;
+    archive.entries.push_back(std::move(entry));
     header.start = extra_start + extra_size + header.field<uint16_t>(32);
   }
   return archive;
 }
+
+}  // namespace
+
+Result<ZipArchive> open_archive(std::string_view bytes, MemoryBudget& memory) {
+  Held held(memory);
+  ZipArchive archive = TRY(list_directory(bytes, &held));
+  archive.directory = std::move(held);
+  return archive;
+}
+
+Result<ZipArchive> open_archive(std::string_view bytes) { return list_directory(bytes, nullptr); }
 
 }  // namespace ruze::content::zip

@@ -50,11 +50,12 @@ PdfFont::PdfFont(PdfDocument& document, const PdfObject& dictionary) : held_(doc
     load_encoding(document, dictionary);
     load_widths(document, dictionary);
   }
-  if (!held_.take(memory_size())) {
+  // The map holds its own share already.
+  if (!held_.take(memory_size() - to_unicode_.memory_size())) {
     // What could not be had is given up: the codes keep their encoding and a default width.
-    to_unicode_ = {};
-    widths_ = {};
-    cid_widths_ = {};
+    discard(to_unicode_);
+    discard(widths_);
+    discard(cid_widths_);
   }
 }
 

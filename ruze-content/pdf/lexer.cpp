@@ -67,8 +67,9 @@ void Lexer::skip_spaces_and_comments() {
 }
 
 Token Lexer::next_token() {
-  // The last string is no longer needed, and a huge one should not outlast it.
-  if (decoded_.capacity() > MAX_KEPT_CAPACITY) decoded_ = std::string();
+  // The last string is no longer needed, and a huge one should not outlast it. (Assigning an empty
+  // string would keep its buffer.)
+  if (decoded_.capacity() > MAX_KEPT_CAPACITY) std::string().swap(decoded_);
   if (stop_.requested()) position_ = bytes_.size();
   skip_spaces_and_comments();
   if (at_end()) return {Kind::End};
@@ -97,8 +98,26 @@ std::string_view Lexer::take_word() {
   return bytes_.substr(start, position_ - start);
 }
 
+// Past the parenthesis that closes a literal string begun before `position`, or the end.
+size_t Lexer::literal_string_end() const {
+  size_t at = position_;
+  for (size_t depth = 1; at < bytes_.size(); ++at) {
+    const char byte = bytes_[at];
+    if (byte == '\\') {
+      ++at;  // whatever it escapes
+    } else if (byte == '(') {
+      ++depth;
+    } else if (byte == ')' && --depth == 0) {
+      return at + 1;
+    }
+  }
+  return bytes_.size();
+}
+
 Token Lexer::read_literal_string() {
   decoded_.clear();
+  // At most as long as it is written; grown by doubling it could take twice that.
+  decoded_.reserve(literal_string_end() - position_);
   for (size_t depth = 1; !at_end();) {
     const char byte = bytes_[position_++];
     if (byte == '(') ++depth;
@@ -138,6 +157,7 @@ Token Lexer::read_hex_string() {
   position_ += digits.size();
   skip('>');
   decoded_.clear();
+  decoded_.reserve(digits.size() / 2 + 1);
   decode_hex(digits, decoded_);
   return {Kind::String, decoded_};
 }

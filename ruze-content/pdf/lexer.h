@@ -76,6 +76,7 @@ class Lexer {
   bool skip(char expected);
   std::string_view take_word();
 
+  size_t literal_string_end() const;
   Token read_literal_string();
   void read_escape();
   Token read_hex_string();

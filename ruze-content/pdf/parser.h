@@ -28,8 +28,14 @@ class Operands {
     PdfObject object = parse_object(first, lexer, References::NotAllowed, held_);
     if (size() < max_size && held_.take(sizeof(PdfObject))) objects_.push_back(std::move(object));
   }
+  // A character map can list hundreds of thousands, page contents only a few: the room of many goes
+  // back with them.
   void clear() {
-    objects_.clear();
+    if (objects_.capacity() > MAX_OPERANDS) {
+      discard(objects_);
+    } else {
+      objects_.clear();
+    }
     held_.release();
   }
 

@@ -53,13 +53,13 @@ class TextReader {
       // name one huge part again and again.
       if (content.bytes.size() >= MAX_DECODED_SIZE) {
         interpreter.run_content_stream(content.bytes, *page.resources);
-        content = {};
+        discard(content);
       }
       if (done()) break;
       const std::optional<Decoded> part = decode_stream(document_, element);
       if (!part) continue;
       if (!content.held.budget()) content.held = Held(document_.memory());
-      if (!content.held.take(part->bytes.size() + 1)) break;
+      if (!reserve_held(content.bytes, part->bytes.size() + 1, content.held)) break;
       content.bytes.append(part->bytes) += '\n';
     }
     interpreter.run_content_stream(content.bytes, *page.resources);

@@ -7,15 +7,10 @@
 namespace ruze::content::pdf {
 namespace {
 
-// UTF-16, unless the odd size shows that it cannot be.
-std::string destination_text(std::string_view bytes) {
-  std::string text;
-  if (bytes.size() % 2 == 0) {
-    text::decode_utf16(bytes, text::ByteOrder::Big, text);
-  } else {
-    for (const char byte : bytes) append_utf8(text, static_cast<uint8_t>(byte));
-  }
-  return text;
+// The most UTF-8 that a destination string gives: three bytes for each unit of UTF-16, or two for
+// each byte when the odd size shows that it cannot be UTF-16.
+size_t most_text_of(std::string_view destination) {
+  return destination.size() % 2 == 0 ? destination.size() / 2 * 3 : destination.size() * 2;
 }
 
 void increment_last_unit(std::string& utf16) {
@@ -31,7 +26,10 @@ Code Code::of(std::string_view bytes) {
 }
 
 ToUnicodeMap::ToUnicodeMap(std::string_view cmap, const StopFlag& stop, MemoryBudget& budget)
-    : max_memory_size_(budget.left() / 2) {
+    : held_(budget), max_memory_size_(budget.left() / 2) {
+  // The lexer may copy a string as long as the map itself.
+  Held strings(budget);
+  if (!strings.take(cmap.size())) return;
   Lexer lexer(cmap, stop);
   for (Operands operands(budget); !full();) {
     const Token token = lexer.next_token();
@@ -67,9 +65,7 @@ std::optional<std::string_view> ToUnicodeMap::text_of(Code code) const {
   return std::string_view(texts_).substr(found->second.start, found->second.size);
 }
 
-size_t ToUnicodeMap::memory_size() const {
-  return texts_.size() + (mappings_.size() + codespace_.size()) * MAP_NODE_SIZE;
-}
+size_t ToUnicodeMap::memory_size() const { return held_.size(); }
 
 // Each byte has bounds of its own.
 bool ToUnicodeMap::CodespaceRange::contains(std::string_view bytes) const {
@@ -89,15 +85,41 @@ std::optional<Code> ToUnicodeMap::code_of(const PdfObject& operand) {
 }
 
 bool ToUnicodeMap::full() const {
-  return mappings_.size() >= MAX_MAPPINGS || texts_.size() >= MAX_MAPPED_TEXT_SIZE ||
-         memory_size() >= max_memory_size_;
+  return spent_ || mappings_.size() >= MAX_MAPPINGS || texts_.size() >= MAX_MAPPED_TEXT_SIZE ||
+         held_.size() >= max_memory_size_;
 }
 
-void ToUnicodeMap::insert(Code code, std::string_view text) {
-  if (full()) return;
-  const Slice slice{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size())};
-  mappings_.insert_or_assign(mappings_.end(), code, slice);
+// Room for one more mapping whose text has at most `text_size` bytes, taken from the budget before
+// the text is written. A text that would pass the total is left out; a budget that refuses ends the
+// map.
+bool ToUnicodeMap::make_room(size_t text_size) {
+  if (full() || text_size > MAX_MAPPED_TEXT_SIZE - texts_.size()) return false;
+  spent_ = !held_.take(MAP_NODE_SIZE) || !reserve_held(texts_, text_size, held_);
+  return !spent_;
+}
+
+void ToUnicodeMap::insert_text(Code code, std::string_view text) {
+  if (!make_room(text.size())) return;
+  const size_t start = texts_.size();
   texts_.append(text);
+  record(code, start);
+}
+
+// Decoded straight into the map: a destination may have megabytes.
+void ToUnicodeMap::insert_destination(Code code, std::string_view destination) {
+  if (!make_room(most_text_of(destination))) return;
+  const size_t start = texts_.size();
+  if (destination.size() % 2 == 0) {
+    text::decode_utf16(destination, text::ByteOrder::Big, texts_);
+  } else {
+    for (const char byte : destination) append_utf8(texts_, static_cast<uint8_t>(byte));
+  }
+  record(code, start);
+}
+
+void ToUnicodeMap::record(Code code, size_t start) {
+  const Slice slice{static_cast<uint32_t>(start), static_cast<uint32_t>(texts_.size() - start)};
+  mappings_.insert_or_assign(mappings_.end(), code, slice);
   code_sizes_.set(code.size);
 }
 
@@ -112,11 +134,11 @@ void ToUnicodeMap::add_char(const PdfObject& source, const PdfObject& destinatio
   const auto code = code_of(source);
   if (!code) return;
   if (const auto* string = destination.as<String>()) {
-    insert(*code, destination_text(string->bytes));
+    insert_destination(*code, string->bytes);
   } else if (const auto* name = destination.as<Name>()) {
     std::string text;
     if (const auto character = glyph_name_to_char(name->bytes)) append_utf8(text, *character);
-    insert(*code, text);
+    insert_text(*code, text);
   }
 }
 
@@ -130,14 +152,16 @@ void ToUnicodeMap::add_range(const PdfObject& low, const PdfObject& high,
   const auto listed = destination.elements();
   for (uint32_t i = 0; i < count && i < listed.size(); ++i) {
     const auto* string = listed[i].as<String>();
-    if (string) insert({first->size, first->value + i}, destination_text(string->bytes));
+    if (string) insert_destination({first->size, first->value + i}, string->bytes);
   }
 
   const auto* start = destination.as<String>();
   if (!start || start->bytes.empty() || start->bytes.size() % 2 != 0) return;
+  // Every code of the range would have a text this long: not even the first fits.
+  if (most_text_of(start->bytes) > MAX_MAPPED_TEXT_SIZE) return;
   std::string utf16 = start->bytes;
   for (uint32_t i = 0; i < count && !full(); ++i, increment_last_unit(utf16)) {
-    insert({first->size, first->value + i}, destination_text(utf16));
+    insert_destination({first->size, first->value + i}, utf16);
   }
 }
 

@@ -29,8 +29,8 @@ struct Code {
 class ToUnicodeMap {
  public:
   ToUnicodeMap() = default;
-  // Whatever cannot be understood is passed over. The map grows to at most half of what `budget`
-  // has left; its user takes its size from the budget once it is kept.
+  // Whatever cannot be understood is passed over. The map takes what it holds from `budget` as it
+  // grows, to at most half of what was left, and gives it back when it is dropped.
   ToUnicodeMap(std::string_view cmap, const StopFlag& stop, MemoryBudget& budget);
 
   bool empty() const { return mappings_.empty(); }
@@ -39,7 +39,7 @@ class ToUnicodeMap {
   // UTF-8, and possibly empty.
   std::optional<std::string_view> text_of(Code code) const;
 
-  // Roughly, in bytes.
+  // What it holds of the budget.
   size_t memory_size() const;
 
  private:
@@ -55,7 +55,10 @@ class ToUnicodeMap {
 
   static std::optional<Code> code_of(const PdfObject& operand);
   bool full() const;
-  void insert(Code code, std::string_view text);
+  bool make_room(size_t text_size);
+  void insert_text(Code code, std::string_view text);
+  void insert_destination(Code code, std::string_view destination);
+  void record(Code code, size_t start);
   void add_codespace_range(const PdfObject& low, const PdfObject& high);
   void add_char(const PdfObject& source, const PdfObject& destination);
   void add_range(const PdfObject& low, const PdfObject& high, const PdfObject& destination);
@@ -64,7 +67,9 @@ class ToUnicodeMap {
   std::bitset<MAX_CODE_SIZE + 1> code_sizes_;  // of the mapped codes
   std::map<Code, Slice> mappings_;             // into `texts_`
   std::string texts_;
+  Held held_;
   size_t max_memory_size_ = SIZE_MAX;
+  bool spent_ = false;  // the budget refused
 };
 
 }  // namespace ruze::content::pdf

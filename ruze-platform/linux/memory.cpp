@@ -10,4 +10,6 @@ constexpr int LARGE_BLOCK = 1 << 20;
 
 void give_large_blocks_back() { mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK); }
 
+size_t block_size(const void* block) { return malloc_usable_size(const_cast<void*>(block)); }
+
 }  // namespace ruze::platform

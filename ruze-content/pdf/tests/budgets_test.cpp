@@ -12,6 +12,7 @@
 #include "ruze-content/pdf/scan.h"
 #include "ruze-content/pdf/tests/pdf_file.h"
 #include "ruze-content/tests/deflate.h"
+#include "ruze-content/tests/peak.h"
 #include "tests/support/expect.h"
 
 namespace ruze::content::pdf {
@@ -184,6 +185,73 @@ TEST(PdfBudgets, StoppedDocumentsReadNoFurther) {
   EXPECT_EQ(document.object_count(), 5U);
   EXPECT_FALSE(decode_stream(document, document.object(4)));
   EXPECT_EQ(test::error_of(extract_pdf_text(bytes, MAX_TEXT_SIZE, stop)), "pdf: timeout");
+}
+
+// A page that shows the codes 1 and 2 of a font whose character map gives code 1 a destination of
+// `destination_size` bytes, and code 2 the letter B.
+std::string huge_destination_file(bool as_range, size_t destination_size) {
+  const std::string destination = "(" + std::string(destination_size, 'A') + ")";
+  const std::string mappings = as_range
+                                   ? "1 beginbfrange <0001> <0001> " + destination + " endbfrange"
+                                   : "1 beginbfchar <0001> " + destination + " endbfchar";
+  const std::string cmap = mappings + " 1 beginbfchar <0002> <0042> endbfchar";
+  return pdf_file({
+      CATALOG,
+      "<< /Type /Pages /Kids [3 0 R] >>",
+      "<< /Type /Page /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+      stream("", "BT /F1 12 Tf <00010002> Tj ET"),
+      "<< /Type /Font /Subtype /Type0 /ToUnicode 6 0 R >>",
+      stream("/Filter /FlateDecode", deflate_zlib(cmap)),
+  });
+}
+
+TEST(PdfBudgets, ACharacterMapDestinationTooLongForAnyText) {
+  // Its decoding would be written beside the string, and then into the map.
+  for (const bool as_range : {false, true}) {
+    // Odd, so read as Latin-1; even, as UTF-16.
+    for (const size_t size : {40 * MIB + 1, 40 * MIB}) {
+      const std::string bytes = huge_destination_file(as_range, size);
+      std::string text;
+      const int64_t peak = test::peak_memory_of(
+          [&] { text = ok(extract_pdf_text(bytes, MAX_TEXT_SIZE, StopFlag())); });
+      EXPECT_EQ(text, "B\n") << as_range << size;
+      EXPECT_LE(peak, static_cast<int64_t>(DOCUMENT_MEMORY)) << as_range << size;
+    }
+  }
+}
+
+TEST(PdfBudgets, ThePartsOfAPageHoldWhatTheyTake) {
+  // One part as large as a decoded stream may be, named twice: joined, it is read at once.
+  const std::string part = deflate_zlib("BT (a) Tj ET" + std::string(MAX_DECODED_SIZE - 12, ' '));
+  const std::string bytes = pdf_file({
+      CATALOG,
+      "<< /Type /Pages /Kids [3 0 R] >>",
+      "<< /Type /Page /Contents [4 0 R 4 0 R] >>",
+      stream("/Filter /FlateDecode", part),
+  });
+  std::string text;
+  const int64_t peak =
+      test::peak_memory_of([&] { text = ok(extract_pdf_text(bytes, MAX_TEXT_SIZE, StopFlag())); });
+  EXPECT_EQ(text, "aa\n");
+  // The part, the joined content and the stream being decoded, each once.
+  EXPECT_LE(peak, static_cast<int64_t>(3 * MAX_DECODED_SIZE + 8 * MIB));
+}
+
+TEST(PdfBudgets, TheLexerLetsAHugeStringGo) {
+  const std::string content =
+      "(" + std::string(16 * MIB, 'a') + ") <" + std::string(16 * MIB, '6') + "> 1";
+  const auto account = std::make_shared<AllocationAccount>(SIZE_MAX / 2);
+  const StopFlag stop;
+  (void)charged_to(account, [&]() -> Result<std::string> {
+    Lexer lexer(content, stop);
+    EXPECT_EQ(lexer.next_token().bytes.size(), 16 * MIB);
+    EXPECT_EQ(lexer.next_token().bytes.size(), 8 * MIB);
+    EXPECT_EQ(lexer.next_token().integer, 1);
+    EXPECT_LT(account->held(), static_cast<int64_t>(MIB));
+    return {};
+  });
+  // Made once at its size, not grown to it.
+  EXPECT_LT(account->peak(), static_cast<int64_t>(17 * MIB));
 }
 
 }  // namespace
