@@ -141,8 +141,12 @@ Result<> swap_in(const Installation& installation, const SwapFiles& files,
   if (swap.exists(installation.replaced())) {
     return fail("the files of the last update are not cleared away yet");
   }
-  const Manifest staged =
-      TRY(with_context(check_staged(installation, files), "the staged release is refused"));
+  // What an older release's program staged has no list yet (staging.h).
+  const auto check = [&]() -> Result<Manifest> {
+    TRY(list_older_staging(installation, files));
+    return check_staged(installation, files);
+  };
+  const Manifest staged = TRY(with_context(check(), "the staged release is refused"));
   for (const auto& [path, digest] : staged.files) TRY(swap.check_no_link_above(path));
   // The new program comes after everything that it may need.
   const auto replace = [&](std::string_view path, const std::string& from) -> Result<> {

@@ -45,12 +45,19 @@ inline void take_snapshot(const std::string& folder, const std::string& prefix,
   }
 }
 
+// How the release came to be staged: by this code, or by an older copy, which writes the package's
+// manifest as it is.
+enum class StagedBy { ThisCopy, OlderCopy };
+
 struct OldCopy : Site {
-  OldCopy() {
+  explicit OldCopy(StagedBy staged_by = StagedBy::ThisCopy) {
     for (const std::string_view name : {"a.exe", "b.txt", R"(sub\c.txt)", "settings.json"}) {
       dir.write(fmt::format(R"(copy\{})", name), fmt::format("old {}", name));
     }
     test::ok(stage(installation, new_release()));
+    if (staged_by == StagedBy::OlderCopy) {
+      dir.write(R"(copy\.update\staged\release.json)", NEW_MANIFEST);
+    }
   }
 
   Snapshot snapshot() const {
