@@ -82,8 +82,15 @@ TEST(Swap, LeavesTheOldReleaseOrTheNewOneWhereverItStops) {
         const Result<> swapped = swap_in(copy.installation, FailingFiles(at, cut_off), no_waiting);
         if (swapped) break;
         // Whole, so that the next start can put the rest right.
-        EXPECT_THAT(copy.dir.read(R"(copy\a.exe)"), testing::AnyOf("old a.exe", "new a.exe"))
-            << run << at;
+        const std::string program = copy.dir.read(R"(copy\a.exe)");
+        EXPECT_THAT(program, testing::AnyOf("old a.exe", "new a.exe")) << run << at;
+        if (cut_off && staged_by == StagedBy::OlderCopy && program == "old a.exe") {
+          // That older program puts nothing back, and stages the release again.
+          copy.stage_as_older_copy();
+          ok(swap_in(copy.installation));
+          EXPECT_EQ(copy.snapshot(), new_files(copy)) << run << at;
+          continue;
+        }
         if (cut_off) ok(recover_swap(copy.dir / "copy", "A.EXE"));
         EXPECT_EQ(copy.snapshot(), OLD_FILES) << run << at;
         EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << run << at;
