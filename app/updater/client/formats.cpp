@@ -125,6 +125,7 @@ Result<Manifest> parse_manifest(std::string_view text) {
   manifest.system = TRY(text_member(object, "system"));
   manifest.program = TRY(name_member(object, "program"));
   manifest.files = TRY(files_member(object));
+  manifest.names_files = object.contains("files");
   return manifest;
 }
 

@@ -23,7 +23,8 @@ inline constexpr std::string_view FEED_FILE = "releases.json";
 //   {"version": "0.3.0", "system": "windows", "program": "krv-duvoro.exe",
 //    "files": {"krv-duvoro.exe": {"size": 1234, "sha256": "..."}, ...}}
 // A copy writes "files" itself when it stages a verified package, in place of any that the package
-// has: it names every other file of the package, as it was verified.
+// has: it names every other file of the package, as it was verified. Copies older than that write
+// the package's manifest as it is.
 inline constexpr std::string_view MANIFEST_FILE = "release.json";
 inline constexpr uint64_t MAX_MANIFEST_SIZE = 4 << 20;
 
@@ -51,6 +52,7 @@ struct Manifest {
   std::string system;
   std::string program;
   std::map<std::string, FileDigest> files;  // by their paths with slashes
+  bool names_files = false;                 // whether it has "files", even an empty one
 };
 
 // The releases for `system`, in the feed's order.

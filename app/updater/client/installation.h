@@ -5,6 +5,8 @@
 //   .update/staged/files/         the next release, verified and ready to move in
 //   .update/staged/release.json   its manifest, naming each of those files as it was verified:
 //                                 written last and moved last
+//   .update/staged/listed.json    that manifest with the list that an older copy, which staged
+//                                 it, did not write: on its way to take its place (staging.h)
 //   .update/staged/updater-...    its program once more, to be run as the updater
 //   .update/staged/ready          the updater's word that it has taken over
 //   .update/staged/old-program    a copy of the old program on its way aside, made by the swap

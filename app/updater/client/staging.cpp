@@ -13,6 +13,9 @@ namespace {
 
 using platform::File;
 
+// Beside the staged manifest, until it takes that one's place.
+constexpr std::string_view LISTED_MANIFEST = "listed.json";
+
 bool is_link(const platform::FileInfo& info) {
   return (info.attributes & platform::attribute::ReparsePoint) != 0;
 }
@@ -32,6 +35,7 @@ Result<> list_staged(const Installation& installation, const SwapFiles& files,
   for (const auto& entry : TRY(files.list(installation.staged_file(folder)))) {
     const std::string path = folder + entry.name;
     if (is_link(entry.info)) return fail("{} is a link", path);
+    if (!is_member_path(path)) return fail("{} is not a plain file name", path);
     if (entry.info.is_dir()) {
       TRY(list_staged(installation, files, path + '/', paths));
     } else {
@@ -103,6 +107,36 @@ bool is_staged(const Installation& installation) {
 Result<Manifest> read_staged_manifest(const Installation& installation, const SwapFiles& files) {
   const std::string text = TRY(files.read(installation.staged_manifest(), MAX_MANIFEST_SIZE));
   return with_context(parse_manifest(text), "the staged {} is malformed", MANIFEST_FILE);
+}
+
+Result<> list_older_staging(const Installation& installation, const SwapFiles& files) {
+  const std::string text = TRY(files.read(installation.staged_manifest(), MAX_MANIFEST_SIZE));
+  const Manifest staged =
+      TRY(with_context(parse_manifest(text), "the staged {} is malformed", MANIFEST_FILE));
+  // A list is what this release's program requires before it starts an updater, so a staging
+  // without one has come here from an older release's program, which started this updater without
+  // a check. That release would have moved every staged file in as it is: taking them so weakens
+  // nothing, and the release, link and name checks still hold.
+  if (staged.names_files) return {};
+  for (const std::string& folder :
+       {installation.path(WORK_FOLDER), installation.staged(), installation.staged_file()}) {
+    TRY(check_is_no_link(files, folder));
+  }
+  std::set<std::string> found;
+  TRY(list_staged(installation, files, "", found));
+  std::map<std::string, FileDigest> digests;
+  for (const std::string& path : found) {
+    const std::string content =
+        TRY(files.read(installation.staged_file(path), MAX_PACKAGE_SIZE + 1));
+    if (content.size() > MAX_PACKAGE_SIZE) {
+      return fail("{} has more than {} bytes", path, MAX_PACKAGE_SIZE);
+    }
+    digests[path] = {content.size(), sha256_hex(content)};
+  }
+  // In place before anything moves, as it is what a swap that is cut off is put back by.
+  const std::string listed = platform::join_path(installation.staged(), LISTED_MANIFEST);
+  TRY(files.write(listed, with_files(text, digests)));
+  return files.rename(listed, installation.staged_manifest());
 }
 
 Result<Manifest> check_staged(const Installation& installation, const SwapFiles& files) {

@@ -22,6 +22,12 @@ bool is_staged(const Installation& installation);
 Result<Manifest> check_staged(const Installation& installation,
                               const SwapFiles& files = real_swap_files());
 
+// Gives the staged manifest the list of files that an older copy, which stages the package's
+// manifest as it is, did not write: each file as it is now. Leaves a manifest that has a list as
+// it is. Refuses links and names that may mean something else, as check_staged does.
+Result<> list_older_staging(const Installation& installation,
+                            const SwapFiles& files = real_swap_files());
+
 // The staged manifest, unchecked: what a swap that was cut off had begun to move.
 Result<Manifest> read_staged_manifest(const Installation& installation, const SwapFiles& files);
 

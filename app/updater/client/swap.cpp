@@ -139,10 +139,19 @@ Result<> swap_in(const Installation& installation, const SwapFiles& files,
                  const platform::Clock& clock) {
   const Swap swap{installation, files, clock};
   if (swap.exists(installation.replaced())) {
-    return fail("the files of the last update are not cleared away yet");
+    // An older release's program, back in place after its staging's swap was cut off, does not
+    // put the old files back, and stages again without a list: they are put back first.
+    const Manifest staged = TRY(
+        with_context(read_staged_manifest(installation, files), "the staged release is refused"));
+    if (staged.names_files) return fail("the files of the last update are not cleared away yet");
+    TRY(with_context(swap.roll_back(Manifest{}), "cannot put back the files of the last update"));
   }
-  const Manifest staged =
-      TRY(with_context(check_staged(installation, files), "the staged release is refused"));
+  // What an older release's program staged has no list yet (staging.h).
+  const auto check = [&]() -> Result<Manifest> {
+    TRY(list_older_staging(installation, files));
+    return check_staged(installation, files);
+  };
+  const Manifest staged = TRY(with_context(check(), "the staged release is refused"));
   for (const auto& [path, digest] : staged.files) TRY(swap.check_no_link_above(path));
   // The new program comes after everything that it may need.
   const auto replace = [&](std::string_view path, const std::string& from) -> Result<> {

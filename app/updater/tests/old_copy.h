@@ -45,12 +45,32 @@ inline void take_snapshot(const std::string& folder, const std::string& prefix,
   }
 }
 
+// How the release came to be staged: by this code, or by an older copy, which writes the package's
+// manifest as it is.
+enum class StagedBy { ThisCopy, OlderCopy };
+
 struct OldCopy : Site {
-  OldCopy() {
+  explicit OldCopy(StagedBy staged_by = StagedBy::ThisCopy) {
     for (const std::string_view name : {"a.exe", "b.txt", R"(sub\c.txt)", "settings.json"}) {
       dir.write(fmt::format(R"(copy\{})", name), fmt::format("old {}", name));
     }
-    test::ok(stage(installation, new_release()));
+    if (staged_by == StagedBy::ThisCopy) {
+      test::ok(stage(installation, new_release()));
+    } else {
+      stage_as_older_copy();
+    }
+  }
+
+  // As an older copy stages: the package's manifest as it is, and over whatever the last swap left.
+  void stage_as_older_copy() const {
+    test::ok(unstage(installation));
+    const Package package = new_release();
+    for (const auto& [path, content] : package.files) {
+      test::ok(platform::create_dirs(platform::parent_path(installation.staged_file(path))));
+      test::ok(platform::write_file(installation.staged_file(path), content));
+    }
+    test::ok(platform::write_file(installation.updater(), package.files.at("a.exe")));
+    test::ok(platform::write_file(installation.staged_manifest(), package.manifest));
   }
 
   Snapshot snapshot() const {

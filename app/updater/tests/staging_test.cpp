@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <tuple>
 
 #include "app/updater/client/client.h"
 #include "app/updater/client/swap.h"
@@ -66,31 +67,46 @@ class FailingFiles : public SwapFiles {
 
 // Each step of a swap in turn fails, or is where the updater is killed: the copy is then the old
 // release, byte for byte, at once or after the next start has put it back, and the release is
-// still staged whole, so the next swap brings in all of the new one.
+// still staged whole, so the next swap brings in all of the new one. So too for a release that an
+// older copy staged without a list of its files.
 TEST(Swap, LeavesTheOldReleaseOrTheNewOneWhereverItStops) {
   const test::ManualClock no_waiting;
-  for (const bool cut_off : {false, true}) {
-    size_t at = 0;
-    for (;; ++at) {
-      ASSERT_LT(at, 100u);
-      const OldCopy copy;
-      const Result<> swapped = swap_in(copy.installation, FailingFiles(at, cut_off), no_waiting);
-      if (swapped) break;
-      // Whole, so that the next start can put the rest right.
-      EXPECT_THAT(copy.dir.read(R"(copy\a.exe)"), testing::AnyOf("old a.exe", "new a.exe")) << at;
-      if (cut_off) ok(recover_swap(copy.dir / "copy", "A.EXE"));
-      EXPECT_EQ(copy.snapshot(), OLD_FILES) << at << (cut_off ? " cut off" : " failed");
-      EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << at;
+  for (const StagedBy staged_by : {StagedBy::ThisCopy, StagedBy::OlderCopy}) {
+    for (const bool cut_off : {false, true}) {
+      const std::string run = fmt::format("{}{}", staged_by == StagedBy::OlderCopy ? "older " : "",
+                                          cut_off ? "cut off at " : "failed at ");
+      size_t at = 0;
+      for (;; ++at) {
+        ASSERT_LT(at, 100u);
+        const OldCopy copy(staged_by);
+        const Result<> swapped = swap_in(copy.installation, FailingFiles(at, cut_off), no_waiting);
+        if (swapped) break;
+        // Whole, so that the next start can put the rest right.
+        const std::string program = copy.dir.read(R"(copy\a.exe)");
+        EXPECT_THAT(program, testing::AnyOf("old a.exe", "new a.exe")) << run << at;
+        if (cut_off && staged_by == StagedBy::OlderCopy && program == "old a.exe") {
+          // That older program puts nothing back, and stages the release again.
+          copy.stage_as_older_copy();
+          ok(swap_in(copy.installation));
+          EXPECT_EQ(copy.snapshot(), new_files(copy)) << run << at;
+          continue;
+        }
+        if (cut_off) ok(recover_swap(copy.dir / "copy", "A.EXE"));
+        EXPECT_EQ(copy.snapshot(), OLD_FILES) << run << at;
+        EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << run << at;
 
-      ok(swap_in(copy.installation));
-      EXPECT_EQ(copy.snapshot(), new_files(copy)) << at;
-      // The old files wait for the new program's start; there is nothing to put back.
-      EXPECT_EQ(copy.dir.read(R"(copy\.update\replaced\a.exe)"), "old a.exe");
-      ok(recover_swap(copy.dir / "copy", "a.exe"));
-      EXPECT_EQ(copy.snapshot(), new_files(copy)) << at;
+        ok(swap_in(copy.installation));
+        EXPECT_EQ(copy.snapshot(), new_files(copy)) << run << at;
+        EXPECT_EQ(ok(parse_manifest(copy.dir.read(R"(copy\release.json)"))).version.text(),
+                  "0.3.0");
+        // The old files wait for the new program's start; there is nothing to put back.
+        EXPECT_EQ(copy.dir.read(R"(copy\.update\replaced\a.exe)"), "old a.exe");
+        ok(recover_swap(copy.dir / "copy", "a.exe"));
+        EXPECT_EQ(copy.snapshot(), new_files(copy)) << run << at;
+      }
+      // Each file moved aside and in, with the folders that takes, and the manifest last.
+      EXPECT_GE(at, 2 * 5u) << run;
     }
-    // Each file moved aside and in, with the folders that takes, and the manifest last.
-    EXPECT_GE(at, 2 * 5u) << cut_off;
   }
 }
 
@@ -131,41 +147,52 @@ TEST(Swap, RefusesAStagedReleaseThatIsNotWhatWasVerified) {
     change(manifest);
     ok(platform::write_file(staged(copy, "release.json"), manifest.dump()));
   };
-  const std::pair<std::string_view, std::function<void(const OldCopy&)>> changes[] = {
-      {"b.txt is not the file that was verified",
+  const auto older_version = [&](const OldCopy& copy) {
+    rewrite_manifest(copy, [](json::Value& m) { m["version"] = "0.2.0"; });
+  };
+  const auto other_system = [&](const OldCopy& copy) {
+    rewrite_manifest(copy, [](json::Value& m) { m["system"] = "other"; });
+  };
+  constexpr StagedBy THIS = StagedBy::ThisCopy, OLDER = StagedBy::OlderCopy;
+  // Without a list, what is staged is taken as it is, but only as a newer release of this program
+  // with nothing in it that Windows may read as another file.
+  const std::tuple<StagedBy, std::string_view, std::function<void(const OldCopy&)>> changes[] = {
+      {THIS, "b.txt is not the file that was verified",
        [&](const OldCopy& copy) {
          ok(platform::write_file(staged(copy, R"(files\b.txt)"), "NEW b.txt"));
        }},
-      {"b.txt is not the file that was verified",
+      {THIS, "b.txt is not the file that was verified",
        [&](const OldCopy& copy) {
          ok(platform::write_file(staged(copy, R"(files\b.txt)"), "new b.txt!"));
        }},
-      {"sub/x.dll was not verified",
+      {THIS, "sub/x.dll was not verified",
        [&](const OldCopy& copy) {
          ok(platform::write_file(staged(copy, R"(files\sub\x.dll)"), ""));
        }},
-      {"sub/c.txt is missing",
+      {THIS, "sub/c.txt is missing",
        [&](const OldCopy& copy) { ok(platform::remove_file(staged(copy, R"(files\sub\c.txt)"))); }},
-      {"it names no a.exe",
+      {THIS, "it names no a.exe",
        [&](const OldCopy& copy) {
-         rewrite_manifest(copy, [](json::Value& m) { m.erase("files"); });
+         rewrite_manifest(copy, [](json::Value& m) { m["files"] = json::Value::object(); });
        }},
-      {"it holds 0.2.0, which is not newer than the installed 0.2.0",
-       [&](const OldCopy& copy) {
-         rewrite_manifest(copy, [](json::Value& m) { m["version"] = "0.2.0"; });
-       }},
-      {"it holds a.exe for other",
-       [&](const OldCopy& copy) {
-         rewrite_manifest(copy, [](json::Value& m) { m["system"] = "other"; });
-       }},
-      {"the staged release.json is malformed: `files` names an unsafe path: ../b.txt",
+      {THIS, "it holds 0.2.0, which is not newer than the installed 0.2.0", older_version},
+      {THIS, "it holds a.exe for other", other_system},
+      {THIS, "the staged release.json is malformed: `files` names an unsafe path: ../b.txt",
        [&](const OldCopy& copy) {
          rewrite_manifest(copy,
                           [](json::Value& m) { m["files"]["../b.txt"] = m["files"]["b.txt"]; });
        }},
+      {OLDER, "it holds 0.2.0, which is not newer than the installed 0.2.0", older_version},
+      {OLDER, "it holds a.exe for other", other_system},
+      {OLDER, "it names no a.exe",
+       [&](const OldCopy& copy) { ok(platform::remove_file(staged(copy, R"(files\a.exe)"))); }},
+      {OLDER, "sub/B~1.TXT is not a plain file name",
+       [&](const OldCopy& copy) {
+         ok(platform::write_file(staged(copy, R"(files\sub\B~1.TXT)"), ""));
+       }},
   };
-  for (const auto& [error, change] : changes) {
-    const OldCopy copy;
+  for (const auto& [staged_by, error, change] : changes) {
+    const OldCopy copy(staged_by);
     change(copy);
     EXPECT_EQ(error_of(swap_in(copy.installation)),
               fmt::format("the staged release is refused: {}", error));
@@ -182,13 +209,15 @@ TEST(Swap, RefusesAStagedReleaseThatIsNotWhatWasVerified) {
       {R"(copy\sub)", "sub of the copy is a link"},
       {R"(copy\new)", "new of the copy is a link"},
   };
-  for (const auto& [link, error] : links) {
-    const OldCopy copy;
-    copy.dir.write(R"(copy\new\deeper\old.txt)");
-    const Snapshot before = copy.snapshot();
-    EXPECT_THAT(error_of(swap_in(copy.installation, LinkingFiles(std::string(link)))),
-                testing::EndsWith(error));
-    EXPECT_EQ(copy.snapshot(), before) << link;
+  for (const StagedBy staged_by : {THIS, OLDER}) {
+    for (const auto& [link, error] : links) {
+      const OldCopy copy(staged_by);
+      copy.dir.write(R"(copy\new\deeper\old.txt)");
+      const Snapshot before = copy.snapshot();
+      EXPECT_THAT(error_of(swap_in(copy.installation, LinkingFiles(std::string(link)))),
+                  testing::EndsWith(error));
+      EXPECT_EQ(copy.snapshot(), before) << link;
+    }
   }
 }
 
@@ -203,17 +232,22 @@ TEST(Stage, WaitsUntilTheLastUpdateIsClearedAway) {
   EXPECT_EQ(copy.snapshot(), OLD_FILES);
 }
 
-// The updater runs with the program's rights, which may be an administrator's.
+// The updater runs with the program's rights, which may be an administrator's. Nor is one started
+// for a staging without a list of its files, whatever they are: the updater would take them all.
 TEST(Stage, StartsNoUpdaterButTheVerifiedProgram) {
-  const OldCopy copy;
-  copy.dir.write(R"(copy\.update\staged\updater-a.exe)", "new a.exf");
-  const UpdateClient client = ok(copy.updater.update_manager(CHECK_TIMEOUT));
-  const Release release{.version = ok(SemanticVersion::parse("0.3.0"))};
-  EXPECT_EQ(
-      error_of(client.apply_after_exit(release, Restart::No)),
-      "release 0.3.0 does not start: the staged updater is not the program that was verified");
-  EXPECT_FALSE(is_staged(copy.installation));
-  EXPECT_EQ(copy.snapshot(), OLD_FILES);
+  const std::pair<StagedBy, std::string_view> cases[] = {{StagedBy::ThisCopy, "new a.exf"},
+                                                         {StagedBy::OlderCopy, "new a.exe"}};
+  for (const auto& [staged_by, updater] : cases) {
+    const OldCopy copy(staged_by);
+    copy.dir.write(R"(copy\.update\staged\updater-a.exe)", updater);
+    const UpdateClient client = ok(copy.updater.update_manager(CHECK_TIMEOUT));
+    const Release release{.version = ok(SemanticVersion::parse("0.3.0"))};
+    EXPECT_EQ(
+        error_of(client.apply_after_exit(release, Restart::No)),
+        "release 0.3.0 does not start: the staged updater is not the program that was verified");
+    EXPECT_FALSE(is_staged(copy.installation));
+    EXPECT_EQ(copy.snapshot(), OLD_FILES);
+  }
 }
 
 }  // namespace
