@@ -2,7 +2,6 @@
 // names, taken in the same run, so that the limits hold on any machine with eight processors. The
 // load of index.bin, which a user meets once per start, is timed in fresh processes.
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "bench/fresh_start.h"
+#include "bench/linux/page_faults.h"
 #include "bench/measure.h"
 #include "bench/sample_drive.h"
 #include "ruze-core/persist/persist.h"
@@ -49,14 +49,6 @@ double resident_bytes() {
   double kibibytes = 0;
   status >> kibibytes;
   return kibibytes * 1024;
-}
-
-// Pages touched for the first time since they came from the system: each costs a fault, and
-// thousands of them a search cost more than its work.
-double first_touches() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_minflt);
 }
 
 // Where the resident memory goes, beside the lists of the index itself. Without a limit when
@@ -131,9 +123,9 @@ class CoreBench {
 
   template <class Work>
   static Repeated repeated(Work&& work) {
-    const double touched_before = first_touches();
+    const double touched_before = pages_touched_afresh();
     const double milliseconds = median_ms(RUNS, work);
-    return {milliseconds, (first_touches() - touched_before) / RUNS};
+    return {milliseconds, (pages_touched_afresh() - touched_before) / RUNS};
   }
 
   void at_most(std::string_view what, double milliseconds, double units) const {
