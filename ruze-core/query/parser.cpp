@@ -67,7 +67,7 @@ class Parser {
       return std::nullopt;
     }
     const std::string joined = std::string(modifier) + word.text;
-    Parsed<Query> term = parse_term({joined}, now_);
+    Parsed<Query> term = parse_term({joined, joined}, now_);
     if (!term) return std::nullopt;
     ++next_;
     return std::move(*term);
@@ -85,7 +85,7 @@ class Parser {
       operand = TRY(parse_sequence(depth + 1));
       accept(Kind::Close);
     } else if (const Token* word = accept(Kind::Word)) {
-      operand = TRY(parse_term({word->text, word->quote_at, word->start}, now_));
+      operand = TRY(parse_term({word->text, word->written, word->quote_at, word->start}, now_));
     }
     if (negate && operand) return negated(std::move(*operand));
     return operand;

@@ -49,7 +49,7 @@ struct Query {
     std::string path;
   };
   struct Content {
-    std::string text;
+    std::string text;  // as typed, double quotes and all: they mark phrases
   };
   struct All {};
   struct And {

@@ -1,5 +1,6 @@
 #include "ruze-core/query/terms.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ruze-base/ascii.h"
@@ -78,6 +79,16 @@ Parsed<Query> read_trimmed(Term value, const LocalDay& /*now*/) {
   return text.empty() ? Query{Query::All{}} : Query{Node{std::string(text)}};
 }
 
+// The content index reads words and "phrases" of its own, so the value keeps its quotes. One left
+// open runs to the end of the value and is closed there, so that the text stands on its own, also
+// where the texts of all content terms are joined for ranking.
+Parsed<Query> read_content(Term value, const LocalDay& /*now*/) {
+  if (trim(value.text).empty()) return Query{Query::All{}};
+  std::string text(trim(value.written));
+  if (std::ranges::count(text, '"') % 2 != 0) text += '"';
+  return Query{Query::Content{std::move(text)}};
+}
+
 struct Modifier {
   std::string_view prefix;
   Parsed<Query> (*read)(Term value, const LocalDay& now);
@@ -107,7 +118,7 @@ constexpr Modifier MODIFIERS[] = {
     {"regex:", read_regex},
     {"parent:", read_trimmed<Query::Parent>},
     {"infolder:", read_trimmed<Query::InFolder>},
-    {"content:", read_trimmed<Query::Content>},
+    {"content:", read_content},
 };
 
 // A modifier counts only outside quotes.
@@ -130,11 +141,12 @@ Parsed<Query> parse_term(const Term& term, const LocalDay& now) {
   const Modifier* modifier = find_modifier(term.text, term.quote_at);
   if (!modifier) return Query{Query::Text{std::string(term.text), term.toggles}};
 
+  // A modifier stands before any quote, where the text is still as written.
   const size_t skipped = modifier->prefix.size();
-  return modifier->read(
-      {term.text.substr(skipped), term.quote_at == UNQUOTED ? UNQUOTED : term.quote_at - skipped,
-       term.position + skipped, term.toggles, term.modifier_depth + 1},
-      now);
+  return modifier->read({term.text.substr(skipped), term.written.substr(skipped),
+                         term.quote_at == UNQUOTED ? UNQUOTED : term.quote_at - skipped,
+                         term.position + skipped, term.toggles, term.modifier_depth + 1},
+                        now);
 }
 
 std::optional<std::string_view> leading_modifier(const Token& token) {

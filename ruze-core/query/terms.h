@@ -12,6 +12,7 @@ namespace ruze::core::query {
 // A word, or what is left of it behind its modifiers.
 struct Term {
   std::string_view text;
+  std::string_view written;  // `text` as typed, with its double quotes
   size_t quote_at = UNQUOTED;
   size_t position = 0;  // in the query
   Toggles toggles;

@@ -49,6 +49,7 @@ Token read_word(std::string_view text, size_t& at) {
     }
     at += next.size;
   }
+  word.written = text.substr(word.start, at - word.start);
   return word;
 }
 

@@ -16,8 +16,10 @@ struct Token {
   size_t start;                // in the query
   std::string text;            // of a word, without its double quotes
   size_t quote_at = UNQUOTED;  // where in `text` the first of them stood
+  std::string_view written;    // the word as typed, quotes and all
 };
 
+// The words' `written` views point into `text`.
 std::vector<Token> tokenize(std::string_view text);
 
 }  // namespace ruze::core::query

@@ -214,11 +214,25 @@ TEST(Query, TodayIsTheLocalDayOfTheClock) {
   }
 }
 
+// The content index tells words from phrases itself, so a content value keeps its quotes where
+// they stood, behind any modifiers, and nothing else changes its reading.
+TEST(Query, ContentValuesKeepTheirQuotes) {
+  expect_parsed(
+      {{R"(content:"tax report")", R"(content "tax report")"},
+       {R"(content:"tax report"20* content:a"b c"d)",
+        R"((content "tax report"20* & content a"b c"d))"},
+       {R"(case:file:content:" tax | <report>")", R"((files & content " tax | <report>"))"},
+       {R"(content:"tax report  )", R"(content "tax report")"},
+       {R"(content:"" content:" " content:"" "content:x")", "(all & all & all & 'content:x')"},
+       {R"(path:"a b" ext:"pdf;doc" parent:" C:\a b ")",
+        R"(('a b'+path & ext pdf+doc & parent C:\a b))"}});
+}
+
 TEST(Query, ContentTermsAreListedOnceEachNegatedOnesToo) {
   std::vector<std::string> terms;
-  query::content_terms(*query::parse(R"(content:"a b" x|!file:content:c content:" a b")")->root,
-                       terms);
-  EXPECT_THAT(terms, testing::ElementsAre("a b", "c"));
+  query::content_terms(
+      *query::parse(R"(content:"a b" x|!file:content:c content:"a b" content:"a b)")->root, terms);
+  EXPECT_THAT(terms, testing::ElementsAre(R"("a b")", "c"));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(Search, AsksAboutContentOnlyWhereNothingCheaperDecides) {
   EntryIds asked;
   const auto has_word = [&](std::string_view term, EntryId id) {
     asked.push_back(id);
-    return term == "two words" && index.name(id) != std::string_view("a.txt");
+    return term == R"("two words")" && index.name(id) != std::string_view("a.txt");
   };
   EXPECT_THAT(names_of(index, search(index, "content:\"two words\" txt", {}, has_word)),
               ElementsAre("b.txt"));

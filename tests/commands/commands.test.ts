@@ -4,6 +4,17 @@ import { expect } from "vitest";
 import { Headless } from "../support/headless";
 import { test } from "../support/test";
 
+/** Turns content search on for these folders alone. */
+async function useContentFolders(host: Headless, ...folders: string[]): Promise<void> {
+  const settings = await host.call("get_settings");
+  Object.assign(settings.content, { enabled: true, folders });
+  await host.call("save_settings", { settings });
+}
+
+function indexedDocuments(host: Headless, docs: number) {
+  return host.statusWhen(({ content }) => content?.docs === docs && !content.running);
+}
+
 test("a first start answers every kind of question about a drive", async ({ machine }) => {
   machine.addDrive("D");
   machine.writeAll({
@@ -51,15 +62,8 @@ test("content search follows the settings and can be rebuilt", async ({ machine 
   await host.indexed("D:\\");
   await expect(host.call("rebuild_content")).rejects.toThrow("content search is turned off");
 
-  const useFolders = async (...folders: string[]) => {
-    const settings = await host.call("get_settings");
-    Object.assign(settings.content, { enabled: true, folders });
-    await host.call("save_settings", { settings });
-  };
-  const indexedDocuments = (docs: number) =>
-    host.statusWhen(({ content }) => content?.docs === docs && !content.running);
-  await useFolders("D:\\Docs", "D:\\Notes");
-  await indexedDocuments(3);
+  await useContentFolders(host, "D:\\Docs", "D:\\Notes");
+  await indexedDocuments(host, 3);
 
   expect(await host.rows("content:AZUOLAS content:upes")).toMatchObject([
     { name: "Miškas.txt", snippet: expect.stringContaining("ąžuolas") },
@@ -71,12 +75,48 @@ test("content search follows the settings and can be rebuilt", async ({ machine 
   ]);
 
   // At once, however long the database takes to drop the other folder's documents.
-  await useFolders("D:\\Notes");
+  await useContentFolders(host, "D:\\Notes");
   expect(await host.paths("content:ąžuolas")).toEqual(["D:\\Notes\\tree.txt"]);
 
   await host.call("rebuild_content");
-  await indexedDocuments(1);
+  await indexedDocuments(host, 1);
   expect(await host.paths("content:ąžuolas")).toEqual(["D:\\Notes\\tree.txt"]);
+  await host.close();
+});
+
+test("a quoted content: value is a phrase, its words in that order", async ({ machine }) => {
+  machine.addDrive("D");
+  const filler = "Nothing else is written here. ".repeat(8);
+  machine.writeAll({
+    "D:\\Docs\\in order.txt": `${filler}The annual tax report 2024 is ready. ${filler}`,
+    "D:\\Docs\\apart.txt": "The tax office wants a report.",
+    "D:\\Docs\\reversed.txt": "Their report: tax paid.",
+    "D:\\Docs\\two lines.txt": "Tax\r\nreport for the year.",
+    "D:\\Docs\\oak.md": "An oak grows by the river.",
+  });
+  const host = await Headless.start(machine);
+  await host.indexed("D:\\");
+  await useContentFolders(host, "D:\\Docs");
+  await indexedDocuments(host, 5);
+
+  const found: Record<string, string[]> = {
+    'content:"tax report"': ["in order.txt", "two lines.txt"],
+    'content:"report tax"': ["reversed.txt"],
+    'content:"tax report': ["in order.txt", "two lines.txt"],
+    'content:"tax report"20*': ["in order.txt"],
+    '!content:"tax report" infolder:D:\\Docs': ["apart.txt", "oak.md", "reversed.txt"],
+    'content:"tax report"|content:oak': ["in order.txt", "oak.md", "two lines.txt"],
+    'case:content:"REPORT tax"': ["reversed.txt"],
+  };
+  const answers: Record<string, string[]> = {};
+  for (const query of Object.keys(found)) {
+    answers[query] = (await host.rows(query)).map(({ name }) => name);
+  }
+  expect(answers).toEqual(found);
+
+  // The snippet is cut around the phrase, far from the start of the document.
+  const [hit] = await host.rows('content:"tax report"20*');
+  expect(hit.snippet).toMatch(/^….* annual tax report 2024 is ready\. .*…$/);
   await host.close();
 });
 
