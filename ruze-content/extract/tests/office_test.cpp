@@ -84,6 +84,11 @@ const Case CASES[] = {
        word_part("<w:tbl><w:tr><w:tc>" + paragraph("a") + paragraph("b") + "</w:tc><w:tc>" +
                  paragraph("c") + "</w:tc></w:tr></w:tbl>")}},
      "a b\tc\n"},
+    {"a type declaration of its own, whose entity holds markup",
+     DocKind::Docx,
+     {{"word/document.xml", "<!DOCTYPE w:document [<!ENTITY e \"1>2<w:t>leak</w:t>\">]>" +
+                                word_part(paragraph("body"))}},
+     "body\n"},
     {"an encrypted header",
      DocKind::Docx,
      {{"word/document.xml", word_part(paragraph("body"))},
