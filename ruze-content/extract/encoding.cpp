@@ -129,11 +129,8 @@ std::string decode_text(std::string_view bytes, size_t max_size) {
   if (bytes.starts_with(UTF8_BOM)) {
     return decode_within(bytes.substr(UTF8_BOM.size()), max_size, next_lossy);
   }
-  if (bytes.starts_with("\xFF\xFE")) {
-    return decode_within(bytes.substr(2), max_size, next_utf16(ByteOrder::Little));
-  }
-  if (bytes.starts_with("\xFE\xFF")) {
-    return decode_within(bytes.substr(2), max_size, next_utf16(ByteOrder::Big));
+  if (std::optional<std::string> text = decode_marked_utf16(bytes, max_size)) {
+    return std::move(*text);
   }
   if (const auto order = guess_utf16(bytes)) {
     return decode_within(bytes, max_size, next_utf16(*order));
@@ -147,6 +144,19 @@ std::string decode_text(std::string_view bytes, size_t max_size) {
     return decode_within(bytes, max_size, next_lossy);
   }
   return decode_within(bytes, max_size, next_baltic);
+}
+
+std::optional<std::string> decode_marked_utf16(std::string_view bytes, size_t max_size) {
+  constexpr std::string_view LITTLE_ENDIAN_MARK = "\xFF\xFE", BIG_ENDIAN_MARK = "\xFE\xFF";
+  if (bytes.starts_with(LITTLE_ENDIAN_MARK)) {
+    return decode_within(bytes.substr(LITTLE_ENDIAN_MARK.size()), max_size,
+                         next_utf16(ByteOrder::Little));
+  }
+  if (bytes.starts_with(BIG_ENDIAN_MARK)) {
+    return decode_within(bytes.substr(BIG_ENDIAN_MARK.size()), max_size,
+                         next_utf16(ByteOrder::Big));
+  }
+  return std::nullopt;
 }
 
 void decode_utf16(std::string_view bytes, ByteOrder order, std::string& out) {

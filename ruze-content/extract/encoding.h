@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ enum class ByteOrder { Little, Big };
 // Follows a byte-order mark; without one, tells UTF-16, UTF-8 and Windows-1257 apart by content.
 // Of a text that would take more than `max_size` bytes, the start that fits, whole characters.
 std::string decode_text(std::string_view bytes, size_t max_size = SIZE_MAX);
+
+// The same for bytes that begin with a UTF-16 byte-order mark; nothing for any others.
+std::optional<std::string> decode_marked_utf16(std::string_view bytes, size_t max_size = SIZE_MAX);
 
 // Unpaired surrogates become U+FFFD, and an odd last byte is dropped.
 void decode_utf16(std::string_view bytes, ByteOrder order, std::string& out);

@@ -28,7 +28,8 @@ void skip_raw_element(std::string_view& rest, std::string_view name) {
 }
 
 void read_tag(std::string_view& rest, Markup markup, std::string& out) {
-  std::string_view tag = markup::take_tag(rest);
+  std::string_view tag =
+      markup::starts_doctype(rest) ? markup::take_doctype(rest) : markup::take_tag(rest);
   const bool closing = tag.starts_with('/');
   if (closing) tag.remove_prefix(1);
   const std::string name = ascii::to_lower(markup::local_name(markup::take_word(tag, "/>")));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ruze-base/ascii.h"
 #include "ruze-base/utf.h"
 
 namespace ruze::content::markup {
@@ -12,6 +13,39 @@ std::string_view take(std::string_view& rest, size_t size, size_t skipped = 0) {
   const std::string_view taken = rest.substr(0, size);
   rest.remove_prefix(std::min(taken.size() + skipped, rest.size()));
   return taken;
+}
+
+constexpr std::string_view QUOTES = "\"'";
+
+// Where the first of `ends` stands in `text` from `at` on, outside quoted stretches.
+size_t find_unquoted(std::string_view text, size_t at, std::string_view ends) {
+  for (; at < text.size() && !ends.contains(text[at]); ++at) {
+    if (!QUOTES.contains(text[at])) continue;
+    at = text.find(text[at], at + 1);
+    if (at == std::string_view::npos) break;
+  }
+  return at;
+}
+
+// Where the "]" that closes an internal subset starting at `at` stands, or npos. Its declarations
+// quote what they declare, and a quoted value, a comment or a processing instruction can hold a
+// "]" or a ">" that ends nothing.
+size_t subset_end(std::string_view text, size_t at) {
+  while ((at = text.find_first_of("]<\"'", at)) != std::string_view::npos) {
+    const std::string_view from = text.substr(at);
+    size_t end = at;
+    if (from.starts_with(']')) return at;
+    if (QUOTES.contains(from.front())) {
+      end = text.find(from.front(), at + 1);
+    } else if (from.starts_with(COMMENT_START)) {
+      end = text.find("-->", at + COMMENT_START.size());
+    } else if (from.starts_with("<?")) {
+      end = text.find("?>", at + 2);
+    }
+    if (end == std::string_view::npos) return end;
+    at = end + 1;
+  }
+  return at;
 }
 
 }  // namespace
@@ -43,11 +77,19 @@ std::string_view take_section(std::string_view& rest, std::string_view start,
 
 std::string_view take_tag(std::string_view& rest) {
   rest.remove_prefix(1);
-  size_t end = 0;
-  for (; end < rest.size() && rest[end] != '>'; ++end) {
-    if (rest[end] != '"' && rest[end] != '\'') continue;
-    end = rest.find(rest[end], end + 1);
-    if (end == std::string_view::npos) break;
+  return take(rest, find_unquoted(rest, 0, ">"), 1);
+}
+
+bool starts_doctype(std::string_view rest) {
+  return ascii::starts_with_ignoring_case(rest, "<!DOCTYPE");
+}
+
+std::string_view take_doctype(std::string_view& rest) {
+  rest.remove_prefix(1);
+  size_t end = find_unquoted(rest, 0, "[>");
+  if (end < rest.size() && rest[end] == '[') {
+    end = subset_end(rest, end + 1);
+    if (end != std::string_view::npos) end = rest.find('>', end);
   }
   return take(rest, end, 1);
 }

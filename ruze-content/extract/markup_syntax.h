@@ -30,6 +30,13 @@ inline std::string_view take_cdata(std::string_view& rest) {
 // What stands between the "<" with which `rest` begins and the next ">" outside quotes.
 std::string_view take_tag(std::string_view& rest);
 
+// Whether `rest` begins with a document type declaration, in either letter case.
+bool starts_doctype(std::string_view rest);
+// What stands between the "<" of the document type declaration with which `rest` begins and its
+// ">". When it declares entities and elements of its own, between "[" and "]", that ">" is the one
+// after the "]". What it declares is passed over, so its entities are never expanded.
+std::string_view take_doctype(std::string_view& rest);
+
 // What stands before the next space, or any of `other_ends`.
 std::string_view take_word(std::string_view& rest, std::string_view other_ends = {});
 

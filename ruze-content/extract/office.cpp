@@ -5,6 +5,7 @@
 #include "ruze-base/ascii.h"
 #include "ruze-base/log.h"
 #include "ruze-base/strings.h"
+#include "ruze-content/extract/encoding.h"
 #include "ruze-content/extract/text.h"
 #include "ruze-content/extract/workbook.h"
 #include "ruze-content/extract/xml_text.h"
@@ -60,12 +61,24 @@ struct Member {
   Held held;
 };
 
+// A part may be stored in UTF-16, behind a byte-order mark; the XML readers take UTF-8. The text
+// is decoded beside the bytes, no larger than what the document's memory has left, and then held
+// in their place.
+void decode_utf16_part(Member& member, MemoryBudget& memory) {
+  std::optional<std::string> text = text::decode_marked_utf16(member.bytes, memory.left());
+  if (!text) return;
+  Member decoded{std::move(*text), Held(memory)};
+  (void)decoded.held.take(decoded.bytes.size());  // made to fit
+  member = std::move(decoded);
+}
+
 // What the document's memory cannot hold of a member is left out, as of a member beyond its cap.
 Result<Member> read_member(Document& document, const ZipEntry& entry) {
   ZipArchive& archive = document.archive;
   archive.member_cap = std::min(MAX_ZIP_MEMBER_SIZE, document.memory.largest_output());
   Member member{TRY(zip::read_entry(archive, entry)), Held(document.memory)};
   if (!member.held.take(member.bytes.size())) discard(member.bytes);
+  decode_utf16_part(member, document.memory);
   return member;
 }
 

@@ -46,6 +46,8 @@ XmlEvent next_event(XmlReader& reader) {
       return {.kind = Kind::CData, .content = take_cdata(rest)};
     } else if (rest.starts_with(COMMENT_START)) {
       skip_comment(rest);
+    } else if (starts_doctype(rest)) {
+      take_doctype(rest);
     } else {
       take_section(rest, "<!", ">");
     }

@@ -75,8 +75,12 @@ void PdfFont::load_cid_widths(PdfDocument& document, std::span<const PdfObject> 
     return document.resolve(element_at(groups, at++));
   };
   const auto has_room = [&] { return std::ssize(cid_widths_) < MAX_CID_WIDTHS; };
+  // Every width comes in here, whichever the form of its group, and none once the map is full:
+  // what it holds is taken from the document's memory only when the font is complete.
   const auto set = [&](int64_t cid, double width) {
+    if (!has_room()) return false;
     cid_widths_.insert_or_assign(cid_widths_.end(), cid, width);
+    return true;
   };
   while (at < groups.size() && has_room() && !document.stopped()) {
     const std::optional<int64_t> first = cid_of(next());
@@ -84,7 +88,8 @@ void PdfFont::load_cid_widths(PdfDocument& document, std::span<const PdfObject> 
     const PdfObject& second = next();
     if (second.as<Array>()) {
       for (int64_t cid = *first; const PdfObject& element : second.elements()) {
-        if (const auto width = element.as_number()) set(cid, *width);
+        const std::optional<double> width = element.as_number();
+        if (width && !set(cid, *width)) break;
         ++cid;
       }
       continue;
@@ -92,7 +97,9 @@ void PdfFont::load_cid_widths(PdfDocument& document, std::span<const PdfObject> 
     const int64_t last = cid_of(second).value_or(*first);
     const double width = next().as_number().value_or(DEFAULT_CID_WIDTH);
     if (last - *first >= MAX_CID_WIDTHS) continue;
-    for (int64_t cid = *first; cid <= last && has_room(); ++cid) set(cid, width);
+    for (int64_t cid = *first; cid <= last; ++cid) {
+      if (!set(cid, width)) break;
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ruze-base/utf.h"
 #include "ruze-content/extract.h"
+#include "ruze-content/extract/encoding.h"
 #include "ruze-content/tests/deflate.h"
 #include "tests/support/expect.h"
 
@@ -40,6 +42,17 @@ std::string odf_content(std::string_view text) {
       "<office:document-content><office:body><office:text>{}</office:text>"
       "</office:body></office:document-content>",
       text);
+}
+
+// A part as some programs store it: UTF-16 of either byte order, behind its byte-order mark.
+std::string utf16_part(std::string_view text, text::ByteOrder order) {
+  const bool big = order == text::ByteOrder::Big;
+  std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : to_utf16(text)) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += big ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
 }
 
 struct Case {
@@ -84,6 +97,16 @@ const Case CASES[] = {
        word_part("<w:tbl><w:tr><w:tc>" + paragraph("a") + paragraph("b") + "</w:tc><w:tc>" +
                  paragraph("c") + "</w:tc></w:tr></w:tbl>")}},
      "a b\tc\n"},
+    {"a main part in UTF-16",
+     DocKind::Docx,
+     {{"word/document.xml",
+       utf16_part(word_part(paragraph("Ąžuolų medus 😀")), text::ByteOrder::Little)}},
+     "Ąžuolų medus 😀\n"},
+    {"a type declaration of its own, whose entity holds markup",
+     DocKind::Docx,
+     {{"word/document.xml", "<!DOCTYPE w:document [<!ENTITY e \"1>2<w:t>leak</w:t>\">]>" +
+                                word_part(paragraph("body"))}},
+     "body\n"},
     {"an encrypted header",
      DocKind::Docx,
      {{"word/document.xml", word_part(paragraph("body"))},
@@ -117,6 +140,14 @@ const Case CASES[] = {
       {"xl/worksheets/sheet3.xml", sheet("<row><c><v>3</v></c></row>"), true, true},
       {"xl/worksheets/sheet1.xml", sheet("<row><c><v>1</v></c></row>")}},
      "1\n2\n"},
+    {"shared strings and a sheet in UTF-16",
+     DocKind::Xlsx,
+     {{"xl/sharedStrings.xml",
+       utf16_part("<sst><si><t>medus</t></si></sst>", text::ByteOrder::Big)},
+      {"xl/worksheets/sheet1.xml",
+       utf16_part(sheet(R"(<row><c t="s"><v>0</v></c><c><v>7</v></c></row>)"),
+                  text::ByteOrder::Little)}},
+     "medus\t7\n"},
     {"no sheets", DocKind::Xlsx, {{"xl/workbook.xml", ""}}, "xlsx: no worksheets"},
     {"spaces, lines and tracked changes",
      DocKind::OpenDocument,
@@ -125,6 +156,10 @@ const Case CASES[] = {
                    "<text:line-break/>e<text:s text:c='1000'/>f</text:p>"
                    "<text:tracked-changes><text:p>old</text:p></text:tracked-changes>")}},
      "a   b cd\ne" + std::string(64, ' ') + "f\n"},
+    {"content in UTF-16",
+     DocKind::OpenDocument,
+     {{"content.xml", utf16_part(odf_content("<text:p>Šiąnakt</text:p>"), text::ByteOrder::Big)}},
+     "Šiąnakt\n"},
     {"no content", DocKind::OpenDocument, {{"styles.xml", ""}}, "zip: no entry content.xml"},
 };
 

@@ -94,6 +94,31 @@ TEST(MarkupToText, SeparatesBlocksAndCells) {
   }
 }
 
+TEST(MarkupToText, PassesOverTheDeclarationsOfADocumentType) {
+  // Entities that would multiply, and values, comments and instructions that hold "]>".
+  const std::string laughs =
+      R"(<?xml version="1.0"?><!DOCTYPE lolz [ <!ENTITY lol "lol"> <!ENTITY lol2 "&lol;&lol;">)"
+      R"( <!ATTLIST lolz a CDATA ']>'> <!-- ]> --> <?note ]> ?> ]><lolz>&lol2;</lolz>)";
+  const std::string html =
+      R"(<!DOCTYPE html [<!ENTITY oak "ąžuolas"> <?note ]> ?>]><title>Oak</title><p>&oak;</p>)";
+  const struct {
+    std::string input;
+    text::Markup markup;
+    std::string expected;
+  } cases[] = {
+      {laughs, text::Markup::Xml, "&lol2; "},
+      {html, text::Markup::Html, "Oak\n&oak;\n"},
+      {R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "svg.dtd" [<!ENTITY a "]">]><s>a</s>)",
+       text::Markup::Xml, "a "},
+      {R"(<!DOCTYPE x SYSTEM "a>[b.dtd"><x>a</x>)", text::Markup::Xml, "a "},
+      {R"(<!doctype html><p>a</p>)", text::Markup::Html, "a\n"},
+      {R"(a<!DOCTYPE x [<!ENTITY b "c">)", text::Markup::Html, "a"},  // never closed
+  };
+  for (const auto& [input, markup, expected] : cases) {
+    EXPECT_EQ(text::markup_to_text(input, markup), expected) << input;
+  }
+}
+
 TEST(MakeHead, ShowsTheStartOnOneLine) {
   EXPECT_EQ(text::make_head("   \n Ąžuolas \t\r\n  medus  "), "Ąžuolas medus");
   EXPECT_EQ(text::make_head(std::string(5000, 'a')), std::string(2000, 'a'));

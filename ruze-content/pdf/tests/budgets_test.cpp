@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ruze-content/pdf/decoders.h"
 #include "ruze-content/pdf/filters.h"
+#include "ruze-content/pdf/font.h"
 #include "ruze-content/pdf/interpreter.h"
 #include "ruze-content/pdf/pdf.h"
 #include "ruze-content/pdf/scan.h"
@@ -91,6 +93,40 @@ TEST(PdfBudgets, TextThatACharacterMapMultiplies) {
   TextOutput output{.cap = 1000};
   ContentInterpreter(document, fonts, output).run_content_stream(content, document.object(1));
   EXPECT_EQ(output.text, std::string(1000, 'x'));
+}
+
+TEST(PdfBudgets, WidthsOfACompositeFont) {
+  // The descendant's default width is 7; every width that the groups list is 1.
+  const auto ones = [](int count) {
+    std::string widths = "[";
+    for (int i = 0; i < count; ++i) widths += "1 ";
+    return widths + "]";
+  };
+  const struct {
+    const char* what;
+    std::string groups;
+  } cases[] = {
+      {"one long array", "0 " + ones(300'000)},
+      {"a range, then an array", "0 65534 1 65535 [1 1 1]"},
+      {"an array, then a range", "0 " + ones(65'535) + " 65535 65600 1"},
+  };
+  for (const auto& [what, groups] : cases) {
+    const std::string bytes = pdf_file({
+        "<< /Type /Font /Subtype /Type0 /DescendantFonts [2 0 R] >>",
+        fmt::format("<< /DW 7 /W [{}] >>", groups),
+    });
+    PdfDocument document(bytes, StopFlag());
+    scan_objects(document);
+    const PdfObject& dictionary = document.object(1);
+    ASSERT_FALSE(document.object(2)["W"].elements().empty());  // parsed before the font is made
+    std::optional<PdfFont> font;
+    const int64_t peak = test::peak_memory_of([&] { font.emplace(document, dictionary); });
+    const auto width = [&](uint32_t cid) { return font->width(Code{.size = 4, .value = cid}); };
+    EXPECT_EQ(width(0), 1) << what;
+    EXPECT_EQ(width(MAX_CID_WIDTHS - 1), 1) << what;
+    EXPECT_EQ(width(MAX_CID_WIDTHS), 7) << what;  // the first that has no room
+    EXPECT_LE(peak, MAX_CID_WIDTHS * static_cast<int64_t>(MAP_NODE_SIZE)) << what;
+  }
 }
 
 // Ten thousand objects, each an array of a hundred long names: a hundred megabytes once parsed.
