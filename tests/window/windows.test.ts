@@ -166,6 +166,7 @@ test.runIf(onWindows)(
       "pressing Enter on the tray icon",
       "the overflow in front",
       "visible on",
+      "the window in front",
       "another window in front",
       "opening the overflow",
       "the overflow in front",
@@ -498,6 +499,9 @@ test.runIf(onWindows)(
         "fail-render": "in the first webview",
         "fail-browser": "in the second webview",
       });
+      // Given up, the program would wait in a message box.
+      await until("the program's end", () => !program.running || UI_FAILED.test(machine.log()));
+      expect(machine.log()).not.toMatch(UI_FAILED);
       expect((await program.exited).code).toBe(0);
       const lines = transcript(machine);
       expect(lines.filter((line) => line.startsWith("environment"))).toHaveLength(3);
@@ -509,7 +513,6 @@ test.runIf(onWindows)(
         "the page's process has ended, again and again; making the webview again",
       );
       expect(log).toContain("the browser process of WebView2 has ended; starting it again");
-      expect(log).not.toMatch(UI_FAILED);
     } finally {
       await machine.killPrograms();
       await display.dispose();

@@ -519,12 +519,26 @@ void click_the_icon_in_the_overflow() {
   steps.push_front([] { ShowWindow(stand_in_overflow(), SW_HIDE); });
 }
 
-// The shell tells of Enter twice, at once, and of Space once.
-void press_enter_on_the_icon() {
+void note_whether_the_window_is_in_front(const WebView& view);
+
+// The shell tells of Enter twice, and of Space once. On Windows the window that the first one
+// brought forward is in front by the second; Wine takes a moment longer, which is waited for.
+void tell_of_enter_again(const WebView& view, int tries_left) {
+  if (GetForegroundWindow() != view.parent && tries_left > 0) {
+    steps.push_front([&view, tries_left] { tell_of_enter_again(view, tries_left - 1); });
+    return;
+  }
+  note_whether_the_window_is_in_front(view);
+  tell_the_icon(NIN_KEYSELECT);
+}
+
+void press_enter_on_the_icon(const WebView& view) {
   note("pressing Enter on the tray icon");
   bring_forward(stand_in_overflow(), "the overflow");
   tell_the_icon(NIN_KEYSELECT);
-  tell_the_icon(NIN_KEYSELECT);
+  // Within the double-click time, however long Wine takes.
+  constexpr int MOST_STEPS_FOR_THE_WINDOW = 8;
+  steps.push_front([&view] { tell_of_enter_again(view, MOST_STEPS_FOR_THE_WINDOW); });
 }
 
 // An always-on-top window beside ours, and an overlay over all of it that lets the mouse through,
@@ -550,8 +564,6 @@ void put_another_window_in_front() {
   SetWindowPos(other, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   bring_forward(other, "another window");
 }
-
-void note_whether_the_window_is_in_front(const WebView& view);
 
 // The tray's window procedure, with a look at how its menu comes and goes in between.
 WNDPROC tray_procedure = nullptr;
@@ -764,7 +776,7 @@ void play_the_page(WebView& view, const std::string& start) {
   for (int click = 0; click < 2; ++click) steps.push_back(click_the_tray_icon);
   steps.push_back(open_the_overflow);
   steps.push_back(click_the_icon_in_the_overflow);
-  steps.push_back(press_enter_on_the_icon);
+  steps.push_back([&view] { press_enter_on_the_icon(view); });
   steps.push_back(put_another_window_in_front);
   steps.push_back(open_the_overflow);
   steps.push_back(click_the_icon_in_the_overflow);
