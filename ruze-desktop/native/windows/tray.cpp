@@ -72,6 +72,8 @@ std::vector<WindowAtPress> windows_from_front(HWND ours) {
 }
 
 bool saw_ours_in_front(HWND ours) {
+  // Else every window of the desktop would be looked at in vain.
+  if (!is_on_screen(ours)) return false;
   return was_in_front_at_press(windows_from_front(ours), area_of(ours));
 }
 
