@@ -5,6 +5,8 @@ namespace ruze::desktop {
 PageRecovery::Action PageRecovery::on_render_exit(platform::Instant now) { return lose_page(now); }
 
 PageRecovery::Action PageRecovery::on_unresponsive(platform::Instant now) {
+  if (hung_reports_ > 0 && now - last_hung_report_ > HUNG_REPORTS_GAP) hung_reports_ = 0;
+  last_hung_report_ = now;
   if (++hung_reports_ < HUNG_REPORTS_BEFORE_RELOAD) return Action::Wait;
   return lose_page(now);
 }

@@ -1,8 +1,9 @@
 // What the window does when the runtime reports that the page's process has failed. A page whose
 // process ended is loaded again, and so is one that stays hung over several reports, which come
-// every few seconds for as long as it does not answer. A page that fails again and again within a
-// minute is given up, and the webview is made again as after its browser process ended, which
-// happens once in the program's life. Main thread only.
+// every few seconds for as long as it does not answer; reports further apart than that come from
+// separate busy moments and start the count again. A page that fails again and again within a
+// minute is given up, and the webview is made again as after its browser process ended: once in
+// the program's life, apart from the one new start kept for the browser. Main thread only.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,8 @@ namespace ruze::desktop {
 
 // Reports of a hung page in a row, the last of which has it loaded again.
 inline constexpr int HUNG_REPORTS_BEFORE_RELOAD = 3;
+// A report later than this after the one before it is the first of a new count.
+inline constexpr platform::Duration HUNG_REPORTS_GAP = std::chrono::seconds(10);
 // Losses of the page (an ended process, or a reload of a hung one) within `LOSSES_WINDOW`, the last
 // of which gives the page up.
 inline constexpr int LOSSES_BEFORE_GIVING_UP = 3;
@@ -39,6 +42,7 @@ class PageRecovery {
   Action lose_page(platform::Instant now);
 
   int hung_reports_ = 0;
+  platform::Instant last_hung_report_{};
   // Within the last window, oldest first.
   std::deque<platform::Instant> losses_;
 };

@@ -132,8 +132,9 @@ void app_setup(const std::shared_ptr<AppState>& state,
 
 [[noreturn]] void run_program(bool restarted) {
   const Result<Claim> claim = acquire_single_instance(restarted);
-  if (claim && *claim == Claim::Busy) {
-    desktop::activate_running_instance(PACKAGE_NAME, PRODUCT_NAME);
+  // An instance that ends before its window is open leaves this start to be the instance.
+  if (claim && *claim == Claim::Busy &&
+      desktop::activate_running_instance(PACKAGE_NAME, PRODUCT_NAME) == desktop::Instance::Busy) {
     exit_process(0);
   }
 

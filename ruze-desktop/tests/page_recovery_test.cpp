@@ -13,6 +13,15 @@ using enum PageRecovery::Action;
 
 const platform::Instant START{1000s};
 
+// What a recovery does at each report of one kind, made so long after `START`.
+std::vector<Action> actions_at(Action (PageRecovery::*report)(platform::Instant),
+                               const std::vector<platform::Duration>& times) {
+  PageRecovery recovery;
+  std::vector<Action> taken;
+  for (const platform::Duration at : times) taken.push_back((recovery.*report)(START + at));
+  return taken;
+}
+
 TEST(PageRecovery, APageThatKeepsEndingWithinAMinuteIsGivenUp) {
   const struct {
     const char* what;
@@ -28,10 +37,7 @@ TEST(PageRecovery, APageThatKeepsEndingWithinAMinuteIsGivenUp) {
        {Reload, Reload, StartAgain, Reload, Reload, StartAgain}},
   };
   for (const auto& [what, exits, actions] : cases) {
-    PageRecovery recovery;
-    std::vector<Action> taken;
-    for (const platform::Duration at : exits) taken.push_back(recovery.on_render_exit(START + at));
-    EXPECT_EQ(taken, actions) << what;
+    EXPECT_EQ(actions_at(&PageRecovery::on_render_exit, exits), actions) << what;
   }
 }
 
@@ -51,6 +57,24 @@ TEST(PageRecovery, AHungPageIsLoadedAgainAfterSeveralReportsInARow) {
   report(HUNG_REPORTS_BEFORE_RELOAD);
   EXPECT_EQ(recovery.on_render_exit(START + 1s), StartAgain);
   EXPECT_EQ(taken.back(), Reload);
+}
+
+TEST(PageRecovery, HungReportsFarApartAreNotOneHang) {
+  const struct {
+    const char* what;
+    std::vector<platform::Duration> reports;
+    std::vector<Action> actions;
+  } cases[] = {
+      {"every few seconds", {0s, 5s, 10s}, {Wait, Wait, Reload}},
+      {"at the gap", {0s, 10s, 20s}, {Wait, Wait, Reload}},
+      // A busy moment, and another an hour later: the user's query stays.
+      {"two, then one an hour later", {0s, 5s, 3600s}, {Wait, Wait, Wait}},
+      {"each just past the gap", {0s, 11s, 22s, 33s}, {Wait, Wait, Wait, Wait}},
+      {"a new count after a pause", {0s, 5s, 60s, 65s, 70s}, {Wait, Wait, Wait, Wait, Reload}},
+  };
+  for (const auto& [what, reports, actions] : cases) {
+    EXPECT_EQ(actions_at(&PageRecovery::on_unresponsive, reports), actions) << what;
+  }
 }
 
 TEST(PageRecovery, AWebviewMadeAgainStartsAfresh) {

@@ -137,8 +137,9 @@ test.runIf(onWindows)(
     expect(lines.filter((line) => line.includes('"id":2'))).toEqual([]);
     // The window fills itself with the page whenever its size changes. The tray icon hides the
     // window that the user sees in front, although pressing the icon has made the taskbar or the
-    // overflow the foreground window, and long before the press for the overflow; it brings back
-    // one that is hidden or covered, and Enter on the icon does what a click does. Its menu opens
+    // overflow the foreground window, and long before the press for the overflow, and windows that
+    // do not cover it lie above it; it brings back one that is hidden or covered, and Enter on the
+    // icon, told twice, does what one click does. Its menu opens
     // in front, at the icon, is followed by a message, and gives the keyboard back to the
     // notification area after Escape. It ends the program, which closes the page last.
     expect(linesAfter(lines, "resizing the window")[0]).toMatch(/^bounds \d+x\d+$/);
@@ -151,6 +152,7 @@ test.runIf(onWindows)(
       .filter((line, i, all) => line !== all[i - 1]);
     expect(windowSteps).toEqual([
       "visible on",
+      "the windows over ours leave it in sight",
       "clicking the tray icon",
       "the taskbar in front",
       "visible off",
@@ -164,6 +166,7 @@ test.runIf(onWindows)(
       "pressing Enter on the tray icon",
       "the overflow in front",
       "visible on",
+      "the window in front",
       "another window in front",
       "opening the overflow",
       "the overflow in front",
@@ -243,6 +246,10 @@ test.runIf(onWindows)(
       expect((await second.exited).code).toBe(0);
       await until("the window shown again", () => afterClosing().includes("visible on"));
       expect(environments()).toHaveLength(1);
+      // Asked by a message that an elevated instance hears from a normal start too.
+      expect(afterClosing()).toContain(
+        "the window hears krv-duvoro-show, which its message filter lets through",
+      );
 
       await until("the window hidden by the hotkey", async () => {
         await display.keys("ctrl+alt+space");
@@ -284,6 +291,68 @@ test.runIf(onWindows)(
           linesAfter(transcript(machine), "the taskbar in front").includes("the window in front"),
       );
       expect(first.running).toBe(true);
+    } finally {
+      await machine.killPrograms();
+    }
+  },
+);
+
+test.runIf(onWindows)(
+  "a second start while the first is still starting takes its place when the first ends",
+  async ({ machine }) => {
+    try {
+      installWithLoader(machine, { "wait-environment": "" });
+      machine.writeSettings({ minimize_to_tray: true });
+      const environments = () =>
+        transcript(machine).filter((line) => line.startsWith("environment"));
+      const first = await machine.spawn(PROGRAM);
+      await until("the first waiting for the runtime", () => environments().length === 1);
+      const second = await machine.spawn(PROGRAM);
+      // Nothing tells that it waits: a moment for it to find the first.
+      await sleep(5000);
+      expect(second.running).toBe(true);
+
+      // WebView2 missing, or a crash, before the window is open.
+      await first.kill();
+      await until("the second one starting", () => environments().length === 2 || !second.running);
+      expect(second.running).toBe(true);
+
+      // It is the instance now: a third start waits for its window, and brings it forward.
+      const third = await machine.spawn(PROGRAM);
+      machine.write("C:\\program\\environment-go", "");
+      expect((await third.exited).code).toBe(0);
+      await until("the window in front", () => {
+        const lines = transcript(machine);
+        return lines.slice(lines.lastIndexOf(environments()[1]!)).includes("the window in front");
+      });
+      expect(second.running).toBe(true);
+      expect(environments()).toHaveLength(2);
+    } finally {
+      await machine.killPrograms();
+    }
+  },
+);
+
+test.runIf(onWindows)(
+  "two starts at once leave one instance, whose window is brought forward",
+  async ({ machine }) => {
+    try {
+      installWithLoader(machine, { "wait-environment": "" });
+      machine.writeSettings({ minimize_to_tray: true });
+      const starts = await Promise.all([machine.spawn(PROGRAM), machine.spawn(PROGRAM)]);
+      await until("one waiting for the runtime", () =>
+        transcript(machine).some((line) => line.startsWith("environment")),
+      );
+      machine.write("C:\\program\\environment-go", "");
+      const ended = await Promise.race(starts.map((start) => start.exited));
+      expect(ended.code).toBe(0);
+      await until(
+        () => `the window in front: ${transcript(machine).join(" | ")}`,
+        () =>
+          linesAfter(transcript(machine), "the taskbar in front").includes("the window in front"),
+      );
+      expect(starts.filter((start) => start.running)).toHaveLength(1);
+      expect(transcript(machine).filter((line) => line.startsWith("environment"))).toHaveLength(1);
     } finally {
       await machine.killPrograms();
     }
@@ -414,6 +483,36 @@ test.runIf(onWindows)(
       expect(machine.log()).toContain(
         "the page's process has ended, again and again; making the webview again",
       );
+    } finally {
+      await machine.killPrograms();
+      await display.dispose();
+    }
+  },
+);
+
+test.runIf(onWindows)(
+  "a page given up leaves the browser process its one new start",
+  async ({ machine }) => {
+    const display = await Display.start();
+    try {
+      const program = await startWithRuntime(machine, display, {
+        "fail-render": "in the first webview",
+        "fail-browser": "in the second webview",
+      });
+      // Given up, the program would wait in a message box.
+      await until("the program's end", () => !program.running || UI_FAILED.test(machine.log()));
+      expect(machine.log()).not.toMatch(UI_FAILED);
+      expect((await program.exited).code).toBe(0);
+      const lines = transcript(machine);
+      expect(lines.filter((line) => line.startsWith("environment"))).toHaveLength(3);
+      expect(linesAfter(lines, "browser process failed")).toContain(
+        'posted {"id":1,"result":"0.2.0"}',
+      );
+      const log = machine.log();
+      expect(log).toContain(
+        "the page's process has ended, again and again; making the webview again",
+      );
+      expect(log).toContain("the browser process of WebView2 has ended; starting it again");
     } finally {
       await machine.killPrograms();
       await display.dispose();

@@ -1,5 +1,7 @@
-// The instance is whoever holds the lock on a named pipe in the user's runtime folder. The system
-// lifts the lock however the process ends, and a byte written to the pipe asks for the window.
+// The instance is whoever holds the lock on a named pipe in the user's runtime folder, and once its
+// window is open, the lock on a file beside it too. The system lifts both however the process
+// ends. A later start waits until the instance holds the second lock, and then writes a byte to
+// the pipe, which asks for the window; or until the first lock is free, and it is the instance.
 #include "ruze-desktop/native/single_instance.h"
 
 #include <fcntl.h>
@@ -10,13 +12,17 @@
 #include <cerrno>
 
 #include "ruze-desktop/native/linux/activation.h"
+#include "ruze-platform/clock.h"
 #include "ruze-platform/linux/descriptor.h"
 #include "ruze-platform/os_error.h"
 
 namespace ruze::desktop {
 namespace {
 
-platform::Descriptor instance_pipe;
+// A lock cannot be waited for together with another one: the waiting start looks at both this
+// often.
+constexpr std::chrono::milliseconds LOOK_AGAIN_EVERY(20);
+
 std::function<void()> activate;
 // A request that came before the window could hear of it, which it is told of once it can.
 bool activation_pending = false;
@@ -37,29 +43,77 @@ std::unexpected<Error> failed(std::string_view call) {
   return fail("{} failed ({})", call, code);
 }
 
+bool try_lock(int descriptor, int kind) { return flock(descriptor, kind | LOCK_NB) == 0; }
+
 }  // namespace
 
-Result<Instance> claim_instance(std::string_view name) {
-  const char* folder = g_get_user_runtime_dir();
-  const std::string path = fmt::format("{}/{}", folder, name);
+struct InstanceClaim::Objects {
+  platform::Descriptor pipe;
+  // Locked by the instance once its window is open.
+  platform::Descriptor ready;
+  // Where requests from later starts are taken, while this is the instance.
+  guint requests_source = 0;
+
+  Instance own() {
+    requests_source = g_unix_fd_add(pipe.get(), G_IO_IN, take_requests, nullptr);
+    return Instance::Owned;
+  }
+
+  // Whether another process holds the lock of a ready instance.
+  bool instance_is_ready() const {
+    if (!try_lock(ready.get(), LOCK_SH)) return errno == EWOULDBLOCK;
+    flock(ready.get(), LOCK_UN);
+    return false;
+  }
+};
+
+InstanceClaim::InstanceClaim(std::unique_ptr<Objects> objects, Instance state)
+    : objects_(std::move(objects)), state_(state) {}
+InstanceClaim::InstanceClaim(InstanceClaim&&) noexcept = default;
+InstanceClaim& InstanceClaim::operator=(InstanceClaim&&) noexcept = default;
+InstanceClaim::~InstanceClaim() {
+  if (objects_ && objects_->requests_source != 0) g_source_remove(objects_->requests_source);
+}
+
+Result<InstanceClaim> InstanceClaim::make(std::string_view name) {
+  const std::string path = fmt::format("{}/{}", g_get_user_runtime_dir(), name);
   if (mkfifo(path.c_str(), S_IRUSR | S_IWUSR) != 0 && errno != EEXIST) return failed("mkfifo");
-  instance_pipe = platform::Descriptor(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-  if (!instance_pipe) return failed("open");
-  if (flock(instance_pipe.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return Instance::Busy;
+  auto objects = std::make_unique<Objects>();
+  objects->pipe = platform::Descriptor(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (!objects->pipe) return failed("open");
+  objects->ready = platform::Descriptor(
+      open((path + ".ready").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!objects->ready) return failed("open");
+  if (!try_lock(objects->pipe.get(), LOCK_EX)) {
+    if (errno == EWOULDBLOCK) return InstanceClaim(std::move(objects), Instance::Busy);
     return failed("flock");
   }
-  g_unix_fd_add(instance_pipe.get(), G_IO_IN, take_requests, nullptr);
-  return Instance::Owned;
+  objects->own();
+  return InstanceClaim(std::move(objects), Instance::Owned);
 }
 
-void activate_running_instance(std::string_view /*package_name*/,
-                               std::string_view /*window_title*/) {
-  std::ignore = write(instance_pipe.get(), "!", 1);
+void InstanceClaim::announce_ready() {
+  // Waits out a later start that is looking whether it is set.
+  if (state_ == Instance::Owned) flock(objects_->ready.get(), LOCK_EX);
 }
 
-// The window is brought forward from the pipe once it has been made: a request waits there.
-void announce_instance_ready() {}
+Instance InstanceClaim::wait_for_instance(std::chrono::milliseconds limit) {
+  const platform::Clock& clock = platform::real_clock();
+  const platform::Instant deadline = clock.now() + limit;
+  while (state_ == Instance::Busy && !objects_->instance_is_ready() && clock.now() < deadline) {
+    if (try_lock(objects_->pipe.get(), LOCK_EX)) {
+      state_ = objects_->own();
+    } else {
+      clock.sleep_for(LOOK_AGAIN_EVERY);
+    }
+  }
+  return state_;
+}
+
+void InstanceClaim::ask_for_window(std::string_view /*package_name*/,
+                                   std::string_view /*window_title*/) {
+  std::ignore = write(objects_->pipe.get(), "!", 1);
+}
 
 void on_activation_request(std::function<void()> handler) {
   activate = std::move(handler);

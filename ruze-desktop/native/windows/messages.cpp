@@ -43,6 +43,10 @@ std::wstring main_window_class(std::string_view package_name) {
   return platform::to_wide(package_name);
 }
 
+UINT show_request_message(std::string_view package_name) {
+  return RegisterWindowMessageW((main_window_class(package_name) + L"-show").c_str());
+}
+
 MessageWindow::~MessageWindow() {
   stop_handling_messages();
   if (window_) DestroyWindow(window_);

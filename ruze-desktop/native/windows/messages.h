@@ -23,6 +23,9 @@ HICON program_icon(int size_metric);
 // The class of the main window, by which another instance finds it.
 std::wstring main_window_class(std::string_view package_name);
 
+// The message by which another start asks the main window to show itself.
+UINT show_request_message(std::string_view package_name);
+
 // Owns a top-level window, which starts hidden, and hands its messages to `on_message`.
 class MessageWindow {
  public:

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <chrono>
 #include <vector>
 
 #include "ruze-desktop/log.h"
@@ -41,18 +42,39 @@ OnScreen kind_of(HWND window, HWND ours) {
   return is_shell_window_class(platform::from_wide(name)) ? OnScreen::Shell : OnScreen::Other;
 }
 
-// The foreground window, then those on screen below it down to the first that is not the shell's.
-std::vector<OnScreen> windows_from_front(HWND ours) {
-  std::vector<OnScreen> seen;
+// What the user sees of the window: without the invisible borders by which it is resized, which
+// lie over its neighbours.
+ScreenArea area_of(HWND window) {
+  RECT area{};
+  if (FAILED(DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &area, sizeof area))) {
+    GetWindowRect(window, &area);
+  }
+  return {area.left, area.top, area.right, area.bottom};
+}
+
+bool is_see_through(HWND window) {
+  constexpr LONG_PTR SEE_THROUGH = WS_EX_LAYERED | WS_EX_TRANSPARENT;
+  return (GetWindowLongPtrW(window, GWL_EXSTYLE) & SEE_THROUGH) == SEE_THROUGH;
+}
+
+// The foreground window, then those on screen below it, down to the first of ours.
+std::vector<WindowAtPress> windows_from_front(HWND ours) {
+  std::vector<WindowAtPress> seen;
   HWND window = GetForegroundWindow();
   for (int looked_at = 0; window && looked_at < MOST_WINDOWS_LOOKED_AT; ++looked_at) {
     if (seen.empty() || is_on_screen(window)) {
-      seen.push_back(kind_of(window, ours));
-      if (seen.back() != OnScreen::Shell) break;
+      seen.push_back({kind_of(window, ours), area_of(window), is_see_through(window)});
+      if (seen.back().kind == OnScreen::Ours) break;
     }
     window = GetWindow(window, GW_HWNDNEXT);
   }
   return seen;
+}
+
+bool saw_ours_in_front(HWND ours) {
+  // Else every window of the desktop would be looked at in vain.
+  if (!is_on_screen(ours)) return false;
+  return was_in_front_at_press(windows_from_front(ours), area_of(ours));
 }
 
 class NotificationIcon : public Tray, private MessageWindow {
@@ -97,14 +119,17 @@ class NotificationIcon : public Tray, private MessageWindow {
   void on_icon_event(UINT event, POINT anchor) {
     switch (event) {
       case WM_LBUTTONDOWN:  // the shell's window is in front by now, but the overflow may close
-        in_front_at_press_ = was_in_front_at_press(windows_from_front(main_window_));
+        in_front_at_press_ = saw_ours_in_front(main_window_);
         break;
       case NIN_SELECT:
         on_click_(std::exchange(in_front_at_press_, std::nullopt)
-                      .value_or(was_in_front_at_press(windows_from_front(main_window_))));
+                      .value_or(saw_ours_in_front(main_window_)));
         break;
       case NIN_KEYSELECT:  // Enter or Space on the icon
-        on_click_(was_in_front_at_press(windows_from_front(main_window_)));
+        if (key_selections_.is_new_press(platform::real_clock().now(),
+                                         std::chrono::milliseconds(GetDoubleClickTime()))) {
+          on_click_(saw_ours_in_front(main_window_));
+        }
         break;
       case WM_CONTEXTMENU:  // the right button, the menu key or Shift+F10
         open_menu(anchor);
@@ -178,6 +203,7 @@ class NotificationIcon : public Tray, private MessageWindow {
   const std::vector<MenuItem> items_;
   const OnClick on_click_;
   std::optional<bool> in_front_at_press_;
+  KeySelections key_selections_;
   bool added_ = false;
   bool told_of_failure_ = false;
   const UINT taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");

@@ -8,6 +8,7 @@
 #include "ruze-desktop/bridge.h"
 #include "ruze-desktop/log.h"
 #include "ruze-desktop/native/windows/messages.h"
+#include "ruze-platform/clock.h"
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/process.h"
@@ -83,10 +84,10 @@ Result<webview2::CreateEnvironment*> load_loader() {
 
 // Names below .localhost count as secure, which the page needs for the clipboard.
 Webview::Webview(const AppContext& context, std::function<void(std::string_view)> on_message,
-                 std::function<void()> on_browser_exit)
+                 std::function<void(Loss)> on_lost)
     : site_(fmt::format("http://{}.localhost", context.package_name), context),
       on_message_(std::move(on_message)),
-      on_browser_exit_(std::move(on_browser_exit)) {}
+      on_lost_(std::move(on_lost)) {}
 
 Webview::~Webview() { close(); }
 
@@ -125,8 +126,8 @@ Result<> Webview::open(HWND parent) {
   return check(view_->navigate(to_wide(site_.start_address()).c_str()));
 }
 
-Result<> Webview::start_again(HWND parent) {
-  if (std::exchange(started_again_, true)) {
+Result<> Webview::start_again(HWND parent, Loss why) {
+  if (std::exchange(started_again_.at(static_cast<size_t>(why)), true)) {
     return fail("the {} has stopped again. Start this program again.", RUNTIME);
   }
   close();
@@ -174,7 +175,7 @@ Result<> Webview::install_bridge() {
 Result<> Webview::recover_from_failures() {
   return check(
       view_->on_process_failed([this](webview2::View*, webview2::ProcessFailedEvent* event) {
-        const auto now = std::chrono::steady_clock::now();
+        const platform::Instant now = platform::real_clock().now();
         switch (event->kind()) {
           case webview2::ProcessFailedEvent::RENDER_EXITED:
             recover(recovery_.on_render_exit(now), "the page's process has ended");
@@ -184,7 +185,7 @@ Result<> Webview::recover_from_failures() {
             break;
           case webview2::ProcessFailedEvent::BROWSER_EXITED:
             LOG.warn("the browser process of WebView2 has ended; starting it again");
-            on_browser_exit_();
+            on_lost_(Loss::Browser);
             break;
           default:  // helpers that the runtime starts again itself, or the page's frames
             break;
@@ -202,7 +203,7 @@ void Webview::recover(PageRecovery::Action action, std::string_view what) {
       break;
     case PageRecovery::Action::StartAgain:
       LOG.warn("{}, again and again; making the webview again", what);
-      on_browser_exit_();
+      on_lost_(Loss::Page);
       break;
   }
 }

@@ -4,6 +4,7 @@
 // `PageRecovery` decides.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -18,11 +19,16 @@ namespace ruze::desktop {
 
 class Webview {
  public:
-  // `on_browser_exit` is told when the runtime's browser process has ended, which closes the
-  // webview, or when the page fails too often: call `start_again`, though not from inside the
-  // runtime's event.
+  // Why the webview is to be made again.
+  enum class Loss {
+    Browser,  // the runtime's browser process has ended, which closes the webview
+    Page,     // the page has failed too often
+  };
+
+  // `on_lost` is told when the webview has to be made again: call `start_again` with that reason,
+  // though not from inside the runtime's event.
   Webview(const AppContext& context, std::function<void(std::string_view)> on_message,
-          std::function<void()> on_browser_exit);
+          std::function<void(Loss)> on_lost);
   Webview(const Webview&) = delete;
   Webview& operator=(const Webview&) = delete;
   ~Webview();
@@ -31,8 +37,10 @@ class Webview {
   Result<> start_runtime(std::string_view profile_folder);
   // Then: fills the window and starts loading the page.
   Result<> open(HWND parent);
-  // Both again, once in the life of the program: a browser that ends a second time is an error.
-  Result<> start_again(HWND parent);
+  // Both again, once in the life of the program for each reason: a browser that ends a second
+  // time, or a page given up a second time, is an error. A page that keeps failing does not take
+  // the browser's one new start away.
+  Result<> start_again(HWND parent, Loss why);
 
   // Before `open`, these do nothing.
   void fit_to(HWND parent);
@@ -51,11 +59,12 @@ class Webview {
 
   const Site site_;
   const std::function<void(std::string_view)> on_message_;
-  const std::function<void()> on_browser_exit_;
+  const std::function<void(Loss)> on_lost_;
   std::string profile_folder_;
   // Until when the runtime may take to start.
   std::chrono::steady_clock::time_point deadline_;
-  bool started_again_ = false;
+  // Whether the webview has been made again, for each `Loss`.
+  std::array<bool, 2> started_again_{};
   PageRecovery recovery_;
   ComRef<webview2::Environment> environment_;
   ComRef<webview2::Controller> controller_;

@@ -55,10 +55,12 @@ class MainWindow : public Window, private MessageWindow {
  public:
   MainWindow(const AppContext& context, Handlers handlers)
       : minimum_size_(context.minimum_size),
+        show_request_(show_request_message(context.package_name)),
         on_close_request_(std::move(handlers.on_close_request)),
         on_failure_(std::move(handlers.on_failure)),
-        webview_(context, std::move(handlers.on_message),
-                 [this] { PostMessageW(window(), START_WEBVIEW_AGAIN, 0, 0); }) {}
+        webview_(context, std::move(handlers.on_message), [this](Webview::Loss why) {
+          PostMessageW(window(), START_WEBVIEW_AGAIN, static_cast<WPARAM>(why), 0);
+        }) {}
   // Closing the webview can still send the window messages.
   ~MainWindow() override { stop_handling_messages(); }
 
@@ -66,6 +68,9 @@ class MainWindow : public Window, private MessageWindow {
     TRY(webview_.start_runtime(profile_folder));
     TRY(create_window(main_window_class(context.package_name), platform::to_wide(context.title),
                       STYLE));
+    // Another start asks for the window with a message, which an elevated instance would not
+    // hear from a normal one without this.
+    ChangeWindowMessageFilterEx(window(), show_request_, MSGFLT_ALLOW, nullptr);
     centre(window(), context.size);
     follow_colour_theme(window());
     show();
@@ -89,13 +94,20 @@ class MainWindow : public Window, private MessageWindow {
   WindowHandle handle() const override { return window(); }
 
  private:
-  // Posted once the runtime's browser process has gone, which took the webview with it.
+  // Posted once the runtime's browser process has gone, which took the webview with it, or the
+  // page has been given up; the reason is the `Webview::Loss` in `wParam`.
   static constexpr UINT START_WEBVIEW_AGAIN = WM_APP;
 
-  std::optional<LRESULT> on_message(UINT message, WPARAM /*word*/, LPARAM detail) override {
+  std::optional<LRESULT> on_message(UINT message, WPARAM word, LPARAM detail) override {
+    if (message == show_request_) {
+      show();
+      unminimize();
+      set_focus();
+      return 0;
+    }
     switch (message) {
       case START_WEBVIEW_AGAIN:
-        start_webview_again();
+        start_webview_again(static_cast<Webview::Loss>(word));
         return 0;
       case WM_CLOSE:
         on_close_request_();
@@ -121,8 +133,8 @@ class MainWindow : public Window, private MessageWindow {
     }
   }
 
-  void start_webview_again() {
-    if (const Result<> started = webview_.start_again(window()); !started) {
+  void start_webview_again(Webview::Loss why) {
+    if (const Result<> started = webview_.start_again(window(), why); !started) {
       on_failure_(started.error());
     } else if (is_focused()) {
       webview_.take_focus();
@@ -130,6 +142,7 @@ class MainWindow : public Window, private MessageWindow {
   }
 
   const Size minimum_size_;
+  const UINT show_request_;
   const std::function<void()> on_close_request_;
   const std::function<void(const Error&)> on_failure_;
   Webview webview_;

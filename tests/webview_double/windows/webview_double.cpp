@@ -4,10 +4,13 @@
 // and finally closes it. Everything that the program does to it goes, one line each, into
 // webview-transcript.txt beside this library. It uses the tray icon as Windows tells of it in
 // version 4, where the press of an icon makes the shell's window the foreground one first: a click
-// from the taskbar twice, then from the overflow of hidden icons, opened a while before, then
+// from the taskbar twice, with an always-on-top window beside ours and an overlay that lets the
+// mouse through over it, then from the overflow of hidden icons, opened a while before, then
 // Enter, then a click from the overflow over another program's window, and it opens the tray's menu
 // once at the icon and closes it with Escape. It sits between the program and Shell_NotifyIconW and
-// writes down those calls too. Files beside it change what it does:
+// writes down those calls too, and between the program and ChangeWindowMessageFilterEx, to write
+// down which registered messages that reach the main window an elevated instance would hear from
+// another start. Files beside it change what it does:
 //
 //   no-runtime        it answers as a loader does when the runtime is not installed
 //   refuse-tray-icon  the first two tries to add the tray icon fail, and the first one is followed
@@ -20,13 +23,14 @@
 //                     not played, but the user turns to the taskbar as soon as it loads, and the
 //                     transcript tells when the window comes in front again
 //   fail-render       once the page has answered its first call, its process ends, one time; with
-//                     the text "always", at every start of the page
+//                     the text "always", at every start of the page, and with "in the first
+//                     webview", at every start until the webview is made again
 //   hang-render       once the page has answered its first call, its process is reported hung,
-//   again
-//                     and again until the page is loaded again
+//                     again and again until the page is loaded again
 //   fail-browser      the same for the browser process, which closes the webview; with the text
-//                     "always" it ends after every start of the page, and with "for good" the
-//                     runtime cannot be started after that
+//                     "always" it ends after every start of the page, with "for good" the runtime
+//                     cannot be started after that, and with "in the second webview" it ends at
+//                     the first start of the page in the webview made again
 //
 // Test equipment, never shipped.
 #include <windows.h>
@@ -35,6 +39,7 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -400,10 +405,13 @@ const Table<26> CONTROLLER({
 });
 Object controller{CONTROLLER.slots.data()};
 
+void watch_the_main_window_once(HWND window);
+
 const Table<5> ENVIRONMENT({
     {3, method(+[](Object*, HWND parent, IUnknown* done) -> HRESULT {
        note("controller for " + std::string(IsWindow(parent) ? "a window" : "nothing"));
        webview.parent = parent;
+       watch_the_main_window_once(parent);
        if (beside_this_library(L"hold-controller")) return S_OK;
        done->AddRef();
        steps.push_back([done] { invoke(done, S_OK, as_unknown(&controller)); });
@@ -511,10 +519,44 @@ void click_the_icon_in_the_overflow() {
   steps.push_front([] { ShowWindow(stand_in_overflow(), SW_HIDE); });
 }
 
-void press_enter_on_the_icon() {
+void note_whether_the_window_is_in_front(const WebView& view);
+
+// The shell tells of Enter twice, and of Space once. On Windows the window that the first one
+// brought forward is in front by the second; Wine takes a moment longer, which is waited for.
+void tell_of_enter_again(const WebView& view, int tries_left) {
+  if (GetForegroundWindow() != view.parent && tries_left > 0) {
+    steps.push_front([&view, tries_left] { tell_of_enter_again(view, tries_left - 1); });
+    return;
+  }
+  note_whether_the_window_is_in_front(view);
+  tell_the_icon(NIN_KEYSELECT);
+}
+
+void press_enter_on_the_icon(const WebView& view) {
   note("pressing Enter on the tray icon");
   bring_forward(stand_in_overflow(), "the overflow");
   tell_the_icon(NIN_KEYSELECT);
+  // Within the double-click time, however long Wine takes.
+  constexpr int MOST_STEPS_FOR_THE_WINDOW = 8;
+  steps.push_front([&view] { tell_of_enter_again(view, MOST_STEPS_FOR_THE_WINDOW); });
+}
+
+// An always-on-top window beside ours, and an overlay over all of it that lets the mouse through,
+// as a capture program has: neither hides it.
+void put_windows_over_ours_that_leave_it_in_sight(const WebView& view) {
+  RECT ours{};
+  GetWindowRect(view.parent, &ours);
+  constexpr UINT SHOW_BEHIND = SWP_NOACTIVATE | SWP_SHOWWINDOW;
+  static const HWND beside =
+      stand_in_window(L"AlwaysOnTop", WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  SetWindowPos(beside, HWND_TOPMOST, ours.right + 10, ours.top, 200, 200, SHOW_BEHIND);
+  static const HWND overlay =
+      stand_in_window(L"CaptureOverlay", WS_POPUP,
+                      WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+  SetLayeredWindowAttributes(overlay, 0, 64, LWA_ALPHA);
+  SetWindowPos(overlay, HWND_TOPMOST, ours.left - 20, ours.top - 20, ours.right - ours.left + 40,
+               ours.bottom - ours.top + 40, SHOW_BEHIND);
+  note("the windows over ours leave it in sight");
 }
 
 void put_another_window_in_front() {
@@ -522,8 +564,6 @@ void put_another_window_in_front() {
   SetWindowPos(other, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   bring_forward(other, "another window");
 }
-
-void note_whether_the_window_is_in_front(const WebView& view);
 
 // The tray's window procedure, with a look at how its menu comes and goes in between.
 WNDPROC tray_procedure = nullptr;
@@ -609,17 +649,18 @@ BOOL WINAPI watched_notify_icon(DWORD message, PNOTIFYICONDATAW icon) {
   return done;
 }
 
-// Puts `watched_notify_icon` in the place of Shell_NotifyIconW in the program's imports.
-void watch_the_notification_area() {
-  if (real_notify_icon) return;
-  if (beside_this_library(L"refuse-tray-icon")) tray_icon_refusals = 2;
+// Puts `replacement` in the place of a function of a system library in the program's imports, and
+// returns that function; null when the program does not import it.
+template <class Function>
+Function replace_import(const wchar_t* library_name, const char* name, Function replacement) {
   auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& imports =
       headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  const auto real = reinterpret_cast<ULONG_PTR>(
-      GetProcAddress(GetModuleHandleW(L"shell32.dll"), "Shell_NotifyIconW"));
+  const auto real =
+      reinterpret_cast<ULONG_PTR>(GetProcAddress(GetModuleHandleW(library_name), name));
+  Function found = nullptr;
   for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        real && library->Name; ++library) {
     for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
@@ -627,12 +668,63 @@ void watch_the_notification_area() {
       if (entry->u1.Function != real) continue;
       DWORD protection = 0;
       VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, PAGE_READWRITE, &protection);
-      entry->u1.Function = reinterpret_cast<ULONG_PTR>(&watched_notify_icon);
+      entry->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
       VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, protection, &protection);
-      real_notify_icon = reinterpret_cast<NotifyIcon>(real);
+      found = reinterpret_cast<Function>(real);
     }
   }
-  if (!real_notify_icon) note("Shell_NotifyIconW is not among the program's imports");
+  if (!found) note(std::string(name) + " is not among the program's imports");
+  return found;
+}
+
+// ---- the message filter ----------------------------------------------------------------------
+
+// The name of a message that the program registered, as the shell's are.
+std::string message_name(UINT message) {
+  wchar_t name[256] = {};
+  return GetClipboardFormatNameW(message, name, std::size(name)) > 0 ? utf8(name) : "";
+}
+
+using MessageFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+MessageFilter real_message_filter = nullptr;
+// The registered messages that a window lets through from a process with fewer rights.
+std::vector<std::pair<HWND, UINT>> let_through;
+
+BOOL WINAPI watched_message_filter(HWND window, UINT message, DWORD action,
+                                   PCHANGEFILTERSTRUCT detail) {
+  if (action == MSGFLT_ALLOW) let_through.emplace_back(window, message);
+  return real_message_filter(window, message, action, detail);
+}
+
+// The main window's procedure, with a look at the registered messages that reach it: Windows keeps
+// those that another start sends out of an elevated instance's window, unless the window lets them
+// through.
+WNDPROC main_window_procedure = nullptr;
+
+LRESULT CALLBACK watch_the_main_window(HWND window, UINT message, WPARAM word, LPARAM detail) {
+  if (message >= 0xC000 && message <= 0xFFFF) {
+    const bool allowed =
+        std::ranges::find(let_through, std::pair{window, message}) != let_through.end();
+    note("the window hears " + message_name(message) +
+         (allowed ? ", which its message filter lets through"
+                  : ", which its message filter keeps out of an elevated instance"));
+  }
+  return CallWindowProcW(main_window_procedure, window, message, word, detail);
+}
+
+void watch_the_main_window_once(HWND window) {
+  if (main_window_procedure) return;
+  main_window_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_the_main_window)));
+}
+
+// Puts the watchers in the place of Shell_NotifyIconW and ChangeWindowMessageFilterEx.
+void watch_the_system_calls() {
+  if (real_notify_icon) return;
+  if (beside_this_library(L"refuse-tray-icon")) tray_icon_refusals = 2;
+  real_notify_icon = replace_import(L"shell32.dll", "Shell_NotifyIconW", &watched_notify_icon);
+  real_message_filter =
+      replace_import(L"user32.dll", "ChangeWindowMessageFilterEx", &watched_message_filter);
 }
 
 // The menu is that of an icon, which the user sees only once it has been added.
@@ -680,10 +772,11 @@ void play_the_page(WebView& view, const std::string& start) {
     note("resizing the window");
     SetWindowPos(view.parent, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   });
+  steps.push_back([&view] { put_windows_over_ours_that_leave_it_in_sight(view); });
   for (int click = 0; click < 2; ++click) steps.push_back(click_the_tray_icon);
   steps.push_back(open_the_overflow);
   steps.push_back(click_the_icon_in_the_overflow);
-  steps.push_back(press_enter_on_the_icon);
+  steps.push_back([&view] { press_enter_on_the_icon(view); });
   steps.push_back(put_another_window_in_front);
   steps.push_back(open_the_overflow);
   steps.push_back(click_the_icon_in_the_overflow);
@@ -695,21 +788,26 @@ void play_the_page(WebView& view, const std::string& start) {
 // ---- failures ------------------------------------------------------------------------------
 
 int page_starts = 0;
+// Environments asked for, and starts of the page since the last one.
+int webviews = 0;
+int page_starts_in_webview = 0;
 bool runtime_gone_for_good = false;
+
+// Whether a failure planned in the file `name` comes at this start of the page.
+bool planned_now(const wchar_t* name) {
+  if (!beside_this_library(name)) return false;
+  const std::string when = read_beside_this_library(name);
+  if (when == "always") return true;
+  if (when == "in the first webview") return webviews == 1;
+  if (when == "in the second webview") return webviews == 2 && page_starts_in_webview == 1;
+  return page_starts == 1;
+}
 
 // Which process of the runtime is to fail at this start of the page, if any.
 std::optional<Failure> planned_failure() {
-  if (beside_this_library(L"fail-render")) {
-    if (page_starts == 1 || read_beside_this_library(L"fail-render") == "always") {
-      return Failure::Render;
-    }
-  } else if (beside_this_library(L"hang-render")) {
-    if (page_starts == 1) return Failure::Unresponsive;
-  } else if (beside_this_library(L"fail-browser")) {
-    if (page_starts == 1 || read_beside_this_library(L"fail-browser") == "always") {
-      return Failure::Browser;
-    }
-  }
+  if (planned_now(L"fail-render")) return Failure::Render;
+  if (beside_this_library(L"hang-render") && page_starts == 1) return Failure::Unresponsive;
+  if (planned_now(L"fail-browser")) return Failure::Browser;
   return std::nullopt;
 }
 
@@ -746,6 +844,7 @@ void note_when_the_window_comes_in_front(const WebView& view) {
 HRESULT STDMETHODCALLTYPE navigate(WebView* self, const wchar_t* uri) {
   note("navigate " + utf8(uri));
   ++page_starts;
+  ++page_starts_in_webview;
   self->page_start = self->posted.size();
   if (beside_this_library(L"wait-environment")) {
     bring_forward(stand_in_taskbar(), "the taskbar");
@@ -770,7 +869,9 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     const wchar_t* browser_folder, const wchar_t* profile_folder, IUnknown* /*options*/,
     IUnknown* done) {
   note("environment browser " + utf8(browser_folder) + " profile " + utf8(profile_folder));
-  watch_the_notification_area();
+  watch_the_system_calls();
+  ++webviews;
+  page_starts_in_webview = 0;
   if (beside_this_library(L"hold-environment")) return S_OK;
   const bool installed = !beside_this_library(L"no-runtime") && !runtime_gone_for_good;
   done->AddRef();
