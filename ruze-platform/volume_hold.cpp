@@ -163,9 +163,13 @@ void set_volume_notice_listener(VolumeNoticeListener listener) {
   holds().lock()->listener = std::move(listener);
 }
 
+std::vector<void*> registrations_on(char letter) {
+  return registrations_of(*holds().lock(), static_cast<char>(ascii::to_upper(letter)));
+}
+
 void deliver_volume_notice(char letter, VolumeNotice notice) {
   const char upper = static_cast<char>(ascii::to_upper(letter));
-  const std::vector<void*> registrations = registrations_of(*holds().lock(), upper);
+  const std::vector<void*> registrations = registrations_on(upper);
   // A volume without a handle of ours hears nothing from the system either, but a test may still
   // want the program to hear that the volume is released.
   if (registrations.empty()) return handle_notice(upper, notice);

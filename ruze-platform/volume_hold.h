@@ -60,4 +60,7 @@ void send(const std::vector<void*>& registrations, VolumeNotice notice);
 // Called by the system layer for the registration that a notice is about.
 void notice_arrived(void* registration, VolumeNotice notice);
 
+// The registrations that hear about the volume, as the system brings a notice to each.
+std::vector<void*> registrations_on(char letter);
+
 }  // namespace ruze::platform

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <span>
 
 #include "ruze-platform/volume_notice.h"
 
@@ -52,5 +51,9 @@ inline const GUID& event_of_notice(VolumeNotice notice) {
   }
   return VOLUME_EVENTS[0].id;
 }
+
+// Test equipment: sends the event to every registration on the volume, through the window, as the
+// system does, and returns once it has been answered. False when the volume has none.
+bool deliver_volume_event(char letter, const GUID& event);
 
 }  // namespace ruze::platform

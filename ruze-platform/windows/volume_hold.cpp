@@ -77,7 +77,22 @@ HWND notice_window() {
   return window;
 }
 
+void send_to(void* registration, WPARAM event, const GUID& custom_event) {
+  DEV_BROADCAST_HANDLE sent{};
+  sent.dbch_size = sizeof sent;
+  sent.dbch_devicetype = DBT_DEVTYP_HANDLE;
+  sent.dbch_hdevnotify = registration;
+  sent.dbch_eventguid = custom_event;
+  SendMessageW(notice_window(), WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&sent));
+}
+
 }  // namespace
+
+bool deliver_volume_event(char letter, const GUID& event) {
+  const std::vector<void*> registrations = registrations_on(letter);
+  for (void* registration : registrations) send_to(registration, DBT_CUSTOMEVENT, event);
+  return !registrations.empty();
+}
 
 namespace notice_registration {
 
@@ -99,13 +114,7 @@ void send(const std::vector<void*>& registrations, VolumeNotice notice) {
   constexpr WPARAM EVENTS[] = {DBT_DEVICEQUERYREMOVE, DBT_DEVICEQUERYREMOVEFAILED,
                                DBT_DEVICEREMOVECOMPLETE, DBT_CUSTOMEVENT, DBT_CUSTOMEVENT};
   for (void* registration : registrations) {
-    DEV_BROADCAST_HANDLE sent{};
-    sent.dbch_size = sizeof sent;
-    sent.dbch_devicetype = DBT_DEVTYP_HANDLE;
-    sent.dbch_hdevnotify = registration;
-    sent.dbch_eventguid = event_of_notice(notice);
-    SendMessageW(notice_window(), WM_DEVICECHANGE, EVENTS[static_cast<size_t>(notice)],
-                 reinterpret_cast<LPARAM>(&sent));
+    send_to(registration, EVENTS[static_cast<size_t>(notice)], event_of_notice(notice));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "ruze-platform/directory.h"
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/volume_notice.h"
+#include "ruze-platform/windows/volume_events.h"
 #include "ruze-platform/windows/wide.h"
 #include "tests/support/expect.h"
 #include "tests/support/files.h"
@@ -54,6 +55,25 @@ TEST(VolumeNotices, AWatchLetsGoOfItsDriveWhileWindowsRemovesLocksOrDismountsIt)
   std::unique_ptr<ChangeWatch> watch = test::ok(open_change_watch(temp.path()));
   deliver_volume_notice(letter, VolumeNotice::Removed);
   EXPECT_TRUE(opens_unshared(temp.path()));
+}
+
+// Every event of a lock or a dismount, as Windows sends it: the watch lets go of the drive, and is
+// taken again once that failed or ended.
+TEST(VolumeNotices, EachEventOfALockOrADismountIsHeard) {
+  const test::TempDir temp;
+  const char letter = temp.path().front();
+  // Places in the table of events.
+  enum { Lock, LockFailed, Unlock, Dismount, DismountFailed, Mount };
+  for (const auto& [let_go, taken_back] :
+       {std::pair(Lock, LockFailed), std::pair(Lock, Unlock), std::pair(Dismount, DismountFailed),
+        std::pair(Dismount, Mount)}) {
+    const std::unique_ptr<ChangeWatch> watch = test::ok(open_change_watch(temp.path()));
+    ASSERT_TRUE(deliver_volume_event(letter, VOLUME_EVENTS[let_go].id));
+    EXPECT_TRUE(opens_unshared(temp.path())) << let_go;
+    EXPECT_EQ(open_change_watch(temp.path()).error().os_code(), os_code::DeviceRemoved);
+    ASSERT_TRUE(deliver_volume_event(letter, VOLUME_EVENTS[taken_back].id));
+    EXPECT_TRUE(open_change_watch(temp.path())) << taken_back;
+  }
 }
 
 }  // namespace
