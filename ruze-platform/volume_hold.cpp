@@ -163,6 +163,11 @@ void set_volume_notice_listener(VolumeNoticeListener listener) {
   holds().lock()->listener = std::move(listener);
 }
 
+void volume_no_longer_listed(char letter) {
+  const char upper = static_cast<char>(ascii::to_upper(letter));
+  if (volume_released(upper)) handle_notice(upper, VolumeNotice::Removed);
+}
+
 std::vector<void*> registrations_on(char letter) {
   return registrations_of(*holds().lock(), static_cast<char>(ascii::to_upper(letter)));
 }

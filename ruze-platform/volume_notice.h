@@ -33,6 +33,11 @@ bool volume_released(char letter);
 // Whether the volume that was let go last under that letter went, rather than stayed.
 bool volume_went(char letter);
 
+// For a drive that is no longer listed: a volume let go under that letter is gone, as if Windows
+// had said so. Media taken out of a reader that stays may leave no other word than its dismount,
+// and the next media must be read.
+void volume_no_longer_listed(char letter);
+
 // Test equipment: brings the notice to every handle held on the volume as the system would, and
 // returns once it has been answered.
 void deliver_volume_notice(char letter, VolumeNotice notice);

@@ -2,7 +2,11 @@
 // makes: the stand-in's map of drives lets one be gone.
 #include "app/indexing/volume_notices.h"
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+
+#include "app/indexing/drive_poller.h"
 
 #include "app/indexing/tests/fixture.h"
 #include "ruze-platform/volume_notice.h"
@@ -54,6 +58,24 @@ TEST_F(VolumeNotices, ADriveThatWentIsReconciledWithoutHoldingUpTheNextNotice) {
   }
   EXPECT_TRUE(test::eventually([&] { return !indexed(R"(Q:\on a drive that goes)"); }));
   platform::deliver_volume_notice('R', VolumeNotice::Removed);
+}
+
+// Media taken out of a reader that stays may leave no other word than a dismount. Once the drive is
+// no longer listed it is gone, and the next media under its letter can be read.
+TEST_F(VolumeNotices, ADriveLetGoThatLeavesTheListOfDrivesIsGone) {
+  namespace disk = std::filesystem;
+  disk::create_directory(drives.native() + "/D");
+  std::ofstream(drives.native() + "/D.removable").flush();
+  DrivePoller poller;
+  EXPECT_TRUE(poller.drives_changed());
+  platform::deliver_volume_notice('D', VolumeNotice::Locked);
+  EXPECT_FALSE(poller.drives_changed());
+  EXPECT_TRUE(platform::volume_released('D'));
+
+  disk::remove(drives.native() + "/D");
+  EXPECT_TRUE(poller.drives_changed());
+  EXPECT_FALSE(platform::volume_released('D'));
+  EXPECT_TRUE(platform::volume_went('D'));
 }
 
 }  // namespace
