@@ -1,11 +1,14 @@
-// The uses of each volume are counted under one mutex: they are short, and an opening costs far
-// more than taking it. A thread's own uses are counted apart as well, so that an opening inside a
-// use of the same volume (a walk's listing, which holds its use from before the hook that precedes
-// it) is let in while the volume is being let go, rather than waiting for itself.
+// A use is taken at every listing of a walk, on all its threads at once, so taking one costs an
+// atomic count and a look at the volume's flag, and only letting go takes a lock: the count is
+// raised before the flag is read, and the flag raised before the count is read, so that either the
+// use sees the volume let go or letting go sees the use. A thread that already uses a volume
+// (a walk's listing, which holds its use from before the hook that precedes it) uses it again
+// without counting, and so is let in while the volume is being let go, rather than waiting for
+// itself.
 #include "ruze-platform/volume_use.h"
 
 #include <array>
-#include <bitset>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -22,45 +25,49 @@ constexpr size_t LETTERS = 26;
 
 class Gates {
  public:
-  bool enter(size_t slot, bool already_in) {
-    const std::lock_guard guard(mutex_);
-    if (closed_.test(slot) && !already_in) return false;
-    ++in_flight_[slot];
-    return true;
+  bool enter(size_t slot) {
+    Gate& gate = gates_[slot];
+    gate.in_flight.fetch_add(1);
+    if (!gate.closed.load()) return true;
+    leave(slot);
+    return false;
   }
 
   void leave(size_t slot) {
+    Gate& gate = gates_[slot];
+    gate.in_flight.fetch_sub(1);
+    if (!gate.closed.load()) return;
     const std::lock_guard guard(mutex_);
-    if (--in_flight_[slot] == 0 || closed_.test(slot)) ended_.notify_all();
+    ended_.notify_all();
   }
 
-  void close(size_t slot, uint32_t own_uses) {
+  // `own` are the uses that the calling thread holds.
+  void close(size_t slot, uint32_t own) {
+    Gate& gate = gates_[slot];
+    gate.closed.store(true);
     std::unique_lock guard(mutex_);
-    closed_.set(slot);
-    ended_.wait(guard, [&] { return in_flight_[slot] == own_uses; });
+    ended_.wait(guard, [&] { return gate.in_flight.load() == own; });
   }
 
   void open(size_t slot, bool gone) {
-    const std::lock_guard guard(mutex_);
-    closed_.reset(slot);
-    went_.set(slot, gone);
+    gates_[slot].went.store(gone);
+    gates_[slot].closed.store(false);
   }
 
-  bool is_closed(size_t slot) const {
-    const std::lock_guard guard(mutex_);
-    return closed_.test(slot);
-  }
-
-  bool went(size_t slot) const {
-    const std::lock_guard guard(mutex_);
-    return went_.test(slot);
-  }
+  bool is_closed(size_t slot) const { return gates_[slot].closed.load(); }
+  bool went(size_t slot) const { return gates_[slot].went.load(); }
 
  private:
-  mutable std::mutex mutex_;
+  // Each on a cache line of its own, since the threads of a walk count on one of them at once.
+  struct alignas(64) Gate {
+    std::atomic<uint32_t> in_flight = 0;
+    std::atomic<bool> closed = false;
+    std::atomic<bool> went = false;
+  };
+
+  std::array<Gate, LETTERS> gates_;
+  std::mutex mutex_;  // for the wait of letting go alone
   std::condition_variable ended_;
-  std::array<uint32_t, LETTERS> in_flight_{};
-  std::bitset<LETTERS> closed_, went_;
 };
 
 Gates& gates() {
@@ -82,7 +89,8 @@ std::optional<size_t> slot_of(char letter) {
 Result<VolumeUse> VolumeUse::enter(char letter) {
   const std::optional<size_t> slot = slot_of(letter);
   if (!slot) return VolumeUse(NONE);
-  if (!gates().enter(*slot, uses_here[*slot] > 0)) return fail(os_error(os_code::DeviceRemoved));
+  const bool counted_already = uses_here[*slot] > 0;
+  if (!counted_already && !gates().enter(*slot)) return fail(os_error(os_code::DeviceRemoved));
   ++uses_here[*slot];
   return VolumeUse(static_cast<int>(*slot));
 }
@@ -91,12 +99,11 @@ Result<VolumeUse> VolumeUse::enter(std::string_view path) { return enter(drive_l
 
 VolumeUse::~VolumeUse() {
   if (slot_ == NONE) return;
-  --uses_here[slot_];
-  gates().leave(slot_);
+  if (--uses_here[slot_] == 0) gates().leave(slot_);
 }
 
 void let_go_of_volume(char letter) {
-  if (const auto slot = slot_of(letter)) gates().close(*slot, uses_here[*slot]);
+  if (const auto slot = slot_of(letter)) gates().close(*slot, uses_here[*slot] > 0 ? 1 : 0);
 }
 
 void take_back_volume(char letter, bool gone) {
