@@ -12,7 +12,9 @@
 #include "ruze-fs/entry_meta.h"
 #include "ruze-fs/helper_thread.h"
 #include "ruze-platform/directory.h"
+#include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
+#include "ruze-platform/volume_use.h"
 
 namespace ruze::fs::walk {
 namespace {
@@ -62,6 +64,7 @@ struct WalkContext {
   const BeforeListing& before_listing;
   std::atomic<uint64_t> next_key = FIRST_KEY;
   std::atomic<uint64_t> entry_count = 0;
+  std::atomic<bool> let_go = false;  // the volume is being removed, locked or dismounted
   Channel<Batch> batches = Channel<Batch>();
 };
 
@@ -73,9 +76,19 @@ void send_batch(WalkContext& context, Batch batch) {
   context.batches.send(std::move(batch));
 }
 
+bool lets_go(const Result<>& result) {
+  return !result && result.error().os_code() == platform::os_code::DeviceRemoved;
+}
+
 void walk_dir(tbb::task_group& jobs, WalkContext& context, const platform::Folder& folder,
               const std::string& path, uint64_t folder_key) {
-  if (context.stop.requested()) return;
+  if (context.stop.requested() || context.let_go) return;
+  // Taken before the hook, so that a volume let go meanwhile waits for the listing to end.
+  const Result<platform::VolumeUse> use = platform::VolumeUse::enter(folder.volume());
+  if (!use) {
+    context.let_go = true;
+    return;
+  }
   if (context.before_listing) context.before_listing(path, folder);
   Batch batch;
   const Result<> listed = folder.list([&](platform::DirEntry&& entry) {
@@ -94,6 +107,7 @@ void walk_dir(tbb::task_group& jobs, WalkContext& context, const platform::Folde
     batch.push_back({key, folder_key, std::move(entry.name), entry_meta(entry.info)});
     return true;
   });
+  if (lets_go(listed)) context.let_go = true;
   if (!listed) LOG.debug("walk: skipping {}: {}", path, listed.error());
   send_batch(context, std::move(batch));
 }
@@ -127,6 +141,10 @@ Result<> walk_volume(std::string_view root, core::VolumeBuilder& builder,
   }
   walker.join();
   if (stop.requested()) return fail("walk of {} cancelled", root);
+  if (context.let_go) {
+    return fail(platform::os_error(platform::os_code::DeviceRemoved)
+                    .context(fmt::format("walk of {} stopped", root)));
+  }
   progress(context.entry_count);
   return {};
 }

@@ -20,11 +20,13 @@ namespace ruze::fs::walk {
 using Progress = std::function<void(uint64_t found)>;
 
 // Takes each folder, the root included, just before it is listed: the moment from which a watch
-// of it must report its changes. Called from several threads at once.
+// of it must report its changes. Called from several threads at once, each holding a use of the
+// volume (`platform::VolumeUse`) until the listing has ended.
 using BeforeListing = std::function<void(std::string_view path, const platform::Folder& folder)>;
 
 // Leaves out the excluded folders and what cannot be listed, and does not go into links to folders.
-// Fails when the root cannot be listed and when `stop` is set; the builder is then of no use.
+// Fails when the root cannot be listed, when `stop` is set, and with `os_code::DeviceRemoved` when
+// the volume is let go, as for its removal, under way; the builder is then of no use.
 Result<> walk_volume(std::string_view root, core::VolumeBuilder& builder,
                      const std::vector<std::string>& exclusions, const StopFlag& stop,
                      const Progress& progress, const BeforeListing& before_listing = {});

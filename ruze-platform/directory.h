@@ -1,4 +1,5 @@
-// Listing folders. Errors are the system's own, with no text added. Any thread.
+// Listing folders. Errors are the system's own, with no text added; on a volume that is let go, as
+// for its removal, what would open a handle on it fails with `os_code::DeviceRemoved`. Any thread.
 #pragma once
 
 #include <functional>
@@ -29,13 +30,17 @@ class Folder {
   // file systems of Windows do. Fails when the folder cannot be opened.
   Result<bool> ignores_case() const;
 
+  // The drive that it lies on, upper case; 0 for a share.
+  char volume() const { return volume_; }
+
   // For this layer's own calls.
   const std::string& native() const { return native_; }
 
  private:
-  explicit Folder(std::string native) : native_(std::move(native)) {}
+  Folder(std::string native, char volume) : native_(std::move(native)), volume_(volume) {}
 
   std::string native_;  // on Windows, the bytes of the UTF-16 path
+  char volume_;
 };
 
 struct DirEntry {

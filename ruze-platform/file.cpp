@@ -4,6 +4,7 @@
 
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
+#include "ruze-platform/volume_use.h"
 
 namespace ruze::platform {
 
@@ -38,6 +39,7 @@ Result<> create_dirs(std::string_view path) {
 }
 
 Result<std::string> read_file(std::string_view path, size_t max_size) {
+  const VolumeUse use = TRY(VolumeUse::enter(path));
   const File file = TRY(File::open(path, File::Mode::Read));
   std::string content(std::min<uint64_t>(TRY(file.size()), max_size), '\0');
   content.resize(TRY(file.read_at(0, mutable_bytes_of(content))));

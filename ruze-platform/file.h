@@ -78,7 +78,8 @@ Result<> remove_dir(std::string_view path);
 // Replaces a file that stands at `to`.
 Result<> rename(std::string_view from, std::string_view to);
 
-// The file's content, or its first `max_size` bytes.
+// The file's content, or its first `max_size` bytes. Refused on a volume that is let go, as for its
+// removal, which waits for a read under way.
 Result<std::string> read_file(std::string_view path, size_t max_size = SIZE_MAX);
 Result<> write_file(std::string_view path, std::string_view content);
 

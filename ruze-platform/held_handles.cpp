@@ -43,9 +43,8 @@ class HeldWatch : public ChangeWatch {
  public:
   explicit HeldWatch(std::unique_ptr<ChangeWatch> watch) : watch_(std::move(watch)) {}
 
-  Result<> take_hold(std::string_view folder, void* handle) {
-    hold_ = TRY(VolumeHold::take(folder, handle, [this] { watch_.release(); }));
-    return {};
+  void take_hold(std::string_view folder, void* handle, VolumeUse use) {
+    hold_ = VolumeHold::take(folder, handle, [this] { watch_.release(); }, std::move(use));
   }
 
   Result<> request(const StopFlag& stop) override {
@@ -67,10 +66,9 @@ class HeldDevice : public VolumeDevice {
  public:
   explicit HeldDevice(std::unique_ptr<VolumeDevice> device) : device_(std::move(device)) {}
 
-  Result<> take_hold(char letter, void* handle) {
+  void take_hold(char letter, void* handle, VolumeUse use) {
     const char path[] = {letter, ':', '\0'};
-    hold_ = TRY(VolumeHold::take(path, handle, [this] { device_.release(); }));
-    return {};
+    hold_ = VolumeHold::take(path, handle, [this] { device_.release(); }, std::move(use));
   }
 
   Result<size_t> read_at(uint64_t offset, MutableBytes buffer) override {
@@ -102,17 +100,17 @@ class HeldDevice : public VolumeDevice {
 
 }  // namespace
 
-Result<std::unique_ptr<ChangeWatch>> hold_watch(std::string_view folder,
-                                                std::unique_ptr<ChangeWatch> watch, void* handle) {
+std::unique_ptr<ChangeWatch> hold_watch(std::string_view folder, std::unique_ptr<ChangeWatch> watch,
+                                        void* handle, VolumeUse use) {
   auto held = std::make_unique<HeldWatch>(std::move(watch));
-  TRY(held->take_hold(folder, handle));
+  held->take_hold(folder, handle, std::move(use));
   return held;
 }
 
-Result<std::unique_ptr<VolumeDevice>> hold_device(char letter, std::unique_ptr<VolumeDevice> device,
-                                                  void* handle) {
+std::unique_ptr<VolumeDevice> hold_device(char letter, std::unique_ptr<VolumeDevice> device,
+                                          void* handle, VolumeUse use) {
   auto held = std::make_unique<HeldDevice>(std::move(device));
-  TRY(held->take_hold(letter, handle));
+  held->take_hold(letter, handle, std::move(use));
   return held;
 }
 

@@ -1,26 +1,23 @@
 // The holds of all volumes in one table, so that one notice reaches every handle of its volume.
 //
-// A removal that is asked for closes the handles but keeps their registrations: the answer, that it
-// failed or that the volume is gone, comes to those. They go once it has come.
+// A volume that is let go closes the handles but keeps their registrations: the answer, that the
+// removal or the lock failed, that it ended or that the volume is gone, comes to those. They go
+// once it has come.
 #include "ruze-platform/volume_hold.h"
 
-#include <bitset>
 #include <map>
 #include <vector>
 
 #include "ruze-base/ascii.h"
 #include "ruze-base/guarded.h"
-#include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
 
 namespace ruze::platform {
 namespace {
 
-constexpr size_t LETTERS = 26;
-
 struct HeldHandle {
   char letter;
-  std::function<void()> release;
+  std::function<void()> release;  // none once released
   void* registration;
 };
 
@@ -31,8 +28,7 @@ struct LetGo {
 
 struct Holds {
   std::map<uint64_t, HeldHandle> held;
-  std::vector<LetGo> let_go;  // closed, and waiting for the outcome of the removal
-  std::bitset<LETTERS> released;
+  std::vector<LetGo> let_go;  // closed, and waiting for the outcome
   uint64_t next_id = 1;
   VolumeNoticeListener listener;
 };
@@ -42,7 +38,14 @@ Guarded<Holds>& holds() {
   return table;
 }
 
-size_t slot(char letter) { return static_cast<size_t>(letter - 'A'); }
+bool lets_go(VolumeNotice notice) {
+  return notice == VolumeNotice::RemovalAsked || notice == VolumeNotice::Locked ||
+         notice == VolumeNotice::Removed;
+}
+
+bool is_outcome(VolumeNotice notice) {
+  return notice != VolumeNotice::RemovalAsked && notice != VolumeNotice::Locked;
+}
 
 std::vector<void*> registrations_of(const Holds& table, char letter) {
   std::vector<void*> found;
@@ -55,9 +58,8 @@ std::vector<void*> registrations_of(const Holds& table, char letter) {
   return found;
 }
 
-// Closes every handle of the volume and refuses new ones.
+// Closes every handle of the volume.
 void release_all(Holds& table, char letter) {
-  table.released.set(slot(letter));
   for (auto& [id, hold] : table.held) {
     if (hold.letter != letter) continue;
     if (hold.release) std::exchange(hold.release, {})();
@@ -66,8 +68,7 @@ void release_all(Holds& table, char letter) {
 }
 
 // The registrations whose answer has come.
-std::vector<void*> end_removal(Holds& table, char letter) {
-  table.released.reset(slot(letter));
+std::vector<void*> end_release(Holds& table, char letter) {
   std::vector<void*> ended;
   std::erase_if(table.let_go, [&](const LetGo& gone) {
     if (gone.letter == letter) ended.push_back(gone.registration);
@@ -77,15 +78,18 @@ std::vector<void*> end_removal(Holds& table, char letter) {
 }
 
 void handle_notice(char letter, VolumeNotice notice) {
+  // A handle that is still open on a volume that is gone is of no further use. Waited for before
+  // the table is locked, since what is in flight may be taking a hold.
+  if (lets_go(notice)) let_go_of_volume(letter);
   VolumeNoticeListener listener;
   std::vector<void*> ended;
   {
     const auto table = holds().lock();
-    // A handle that is still open on a volume that is gone is of no further use.
-    if (notice != VolumeNotice::RemovalFailed) release_all(*table, letter);
-    if (notice != VolumeNotice::RemovalAsked) ended = end_removal(*table, letter);
+    if (lets_go(notice)) release_all(*table, letter);
+    if (is_outcome(notice)) ended = end_release(*table, letter);
     listener = table->listener;
   }
+  if (is_outcome(notice)) take_back_volume(letter, notice == VolumeNotice::Removed);
   for (void* registration : ended) notice_registration::remove(registration);
   if (listener) listener(letter, notice);
 }
@@ -97,21 +101,31 @@ char drive_letter_of(std::string_view path) {
   return has_drive_letter(path) ? static_cast<char>(ascii::to_upper(path[0])) : 0;
 }
 
-Result<VolumeHold> VolumeHold::take(std::string_view path, void* handle,
-                                    std::function<void()> release) {
+VolumeHold VolumeHold::take(std::string_view path, void* handle, std::function<void()> release,
+                            VolumeUse use) {
   const char letter = drive_letter_of(path);
   if (letter == 0) return VolumeHold(0);
-  if (volume_released(letter)) return fail(os_error(os_code::DeviceRemoved));
-  // The system may want the notice thread while it registers, and that may be waiting for the
-  // table.
-  void* registration = notice_registration::add(handle);
-  const auto table = holds().lock();
-  if (table->released.test(slot(letter))) {
-    notice_registration::remove(registration);
-    return fail(os_error(os_code::DeviceRemoved));
+  uint64_t id = 0;
+  {
+    const auto table = holds().lock();
+    id = table->next_id++;
+    table->held.emplace(id, HeldHandle{letter, std::move(release), nullptr});
   }
-  const uint64_t id = table->next_id++;
-  table->held.emplace(id, HeldHandle{letter, std::move(release), registration});
+  // Registered only once the use has ended: the system may want the notice thread while it
+  // registers, and that thread may be waiting for the uses of the volume to end.
+  {
+    const VolumeUse ended = std::move(use);
+  }
+  void* registration = notice_registration::add(handle);
+  bool released = true;
+  {
+    const auto table = holds().lock();
+    const auto found = table->held.find(id);
+    released = !found->second.release;
+    if (!released) found->second.registration = registration;
+  }
+  // Let go meanwhile: the answer comes to the registrations that heard the request.
+  if (released && registration) notice_registration::remove(registration);
   return VolumeHold(id);
 }
 
@@ -141,7 +155,7 @@ void notice_arrived(void* registration, VolumeNotice notice) {
   }
   // Windows brings a notice to each registration of the volume, and the first one did it all.
   if (letter == 0) return;
-  const bool repeated = notice == VolumeNotice::RemovalAsked && volume_released(letter);
+  const bool repeated = !is_outcome(notice) && volume_released(letter);
   if (!repeated) handle_notice(letter, notice);
 }
 
@@ -149,14 +163,18 @@ void set_volume_notice_listener(VolumeNoticeListener listener) {
   holds().lock()->listener = std::move(listener);
 }
 
-bool volume_released(char letter) {
+void volume_no_longer_listed(char letter) {
   const char upper = static_cast<char>(ascii::to_upper(letter));
-  return ascii::is_letter(upper) && holds().lock()->released.test(slot(upper));
+  if (volume_released(upper)) handle_notice(upper, VolumeNotice::Removed);
+}
+
+std::vector<void*> registrations_on(char letter) {
+  return registrations_of(*holds().lock(), static_cast<char>(ascii::to_upper(letter)));
 }
 
 void deliver_volume_notice(char letter, VolumeNotice notice) {
   const char upper = static_cast<char>(ascii::to_upper(letter));
-  const std::vector<void*> registrations = registrations_of(*holds().lock(), upper);
+  const std::vector<void*> registrations = registrations_on(upper);
   // A volume without a handle of ours hears nothing from the system either, but a test may still
   // want the program to hear that the volume is released.
   if (registrations.empty()) return handle_notice(upper, notice);

@@ -12,6 +12,7 @@
 #include "ruze-platform/change_watch.h"
 #include "ruze-platform/volume_device.h"
 #include "ruze-platform/volume_notice.h"
+#include "ruze-platform/volume_use.h"
 
 namespace ruze::platform {
 
@@ -19,10 +20,10 @@ class VolumeHold {
  public:
   // `release` closes the handle. It runs on the notice thread while the table of holds is locked,
   // so it must not wait for anything that could be waiting for that table. `handle` is the
-  // system's own; a path without a drive letter gives a hold that is never asked for anything.
-  // Fails while the volume's removal is under way.
-  static Result<VolumeHold> take(std::string_view path, void* handle,
-                                 std::function<void()> release);
+  // system's own, opened under `use`, which ends here once the hold can be let go with its volume.
+  // A path without a drive letter gives a hold that is never asked for anything.
+  static VolumeHold take(std::string_view path, void* handle, std::function<void()> release,
+                         VolumeUse use);
 
   VolumeHold(VolumeHold&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
   VolumeHold& operator=(VolumeHold&& other) noexcept {
@@ -37,13 +38,12 @@ class VolumeHold {
   uint64_t id_;
 };
 
-// These hand back what they are given, closed as soon as its volume is to be removed; its calls
-// then fail with `os_code::DeviceRemoved`. `handle` is the one that it keeps open. They fail while
-// the removal is under way.
-Result<std::unique_ptr<ChangeWatch>> hold_watch(std::string_view folder,
-                                                std::unique_ptr<ChangeWatch> watch, void* handle);
-Result<std::unique_ptr<VolumeDevice>> hold_device(char letter, std::unique_ptr<VolumeDevice> device,
-                                                  void* handle);
+// These hand back what they are given, closed as soon as its volume is let go; its calls then fail
+// with `os_code::DeviceRemoved`. `handle` is the one that it keeps open, opened under `use`.
+std::unique_ptr<ChangeWatch> hold_watch(std::string_view folder, std::unique_ptr<ChangeWatch> watch,
+                                        void* handle, VolumeUse use);
+std::unique_ptr<VolumeDevice> hold_device(char letter, std::unique_ptr<VolumeDevice> device,
+                                          void* handle, VolumeUse use);
 
 // The drive letter of a path or of a device path such as \\.\D:, upper case; 0 for a share.
 char drive_letter_of(std::string_view path);
@@ -59,5 +59,8 @@ void send(const std::vector<void*>& registrations, VolumeNotice notice);
 
 // Called by the system layer for the registration that a notice is about.
 void notice_arrived(void* registration, VolumeNotice notice);
+
+// The registrations that hear about the volume, as the system brings a notice to each.
+std::vector<void*> registrations_on(char letter);
 
 }  // namespace ruze::platform

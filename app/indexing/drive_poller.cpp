@@ -1,10 +1,13 @@
 #include "app/indexing/drive_poller.h"
 
+#include <algorithm>
+
 #include "app/indexing/log.h"
 #include "app/indexing/reconcile.h"
 #include "app/indexing/worker_plan.h"
 #include "ruze-base/ascii.h"
 #include "ruze-base/panic.h"
+#include "ruze-platform/volume_notice.h"
 
 namespace ruze::app {
 namespace {
@@ -17,6 +20,11 @@ bool DrivePoller::drives_changed() {
     present.push_back({.letter = drive.letter,
                        .removable = drive.kind == fs::DriveKind::Removable,
                        .file_system = ascii::to_upper(drive.fs)});
+  }
+  for (const DriveSignature& drive : drives_) {
+    if (std::ranges::count(present, drive.letter, &DriveSignature::letter) == 0) {
+      platform::volume_no_longer_listed(drive.letter);
+    }
   }
   return std::exchange(drives_, present) != present;
 }

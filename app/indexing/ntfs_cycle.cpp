@@ -3,8 +3,6 @@
 #include "app/indexing/change_batch.h"
 #include "app/indexing/journal_pos.h"
 #include "app/indexing/log.h"
-#include "ruze-platform/os_error.h"
-#include "ruze-platform/volume_notice.h"
 
 namespace ruze::app {
 namespace {
@@ -78,19 +76,6 @@ Result<> follow(const VolumeJob& job, const NtfsDrive& drive, Tracked tracked) {
   return drive.follow(tracked.position, job.stop, sink);
 }
 
-// A cycle whose handles were closed for the drive's removal did not fail. False when the worker was
-// stopped before the removal ended.
-bool wait_out_removal(const VolumeJob& job, const Error& error) {
-  const char letter = job.root.front();
-  const bool released = error.os_code() == platform::os_code::DeviceRemoved;
-  if (!released && !platform::volume_released(letter)) return false;
-  while (platform::volume_released(letter)) {
-    if (!job.sleep(SLEEP_STEP)) return false;
-  }
-  INDEXER_LOG.info("{}: the drive stays; catching up from the journal", job.root);
-  return true;
-}
-
 }  // namespace
 
 NtfsDrive ntfs_drive(char letter) {
@@ -123,11 +108,15 @@ Result<NtfsEnd> run_ntfs_cycles(const VolumeJob& job, const NtfsDrive& drive) {
     }
     if (tracked) cycle = follow(job, drive, *tracked);
     if (cycle || job.stop.requested()) break;
-    if (wait_out_removal(job, cycle.error())) {
+    // A cycle whose handles were closed as the drive was let go did not fail.
+    if (const LetGo let_go = wait_while_let_go(job, cycle.error()); let_go != LetGo::No) {
+      if (let_go == LetGo::Stopped) break;
+      if (let_go == LetGo::Stayed) {
+        INDEXER_LOG.info("{}: the drive stays; catching up from the journal", job.root);
+      }
       tracked = saved_position(job);
       continue;
     }
-    if (job.stop.requested()) break;
     tracked.reset();
 
     if (job.state->clock.now() - start > HEALTHY_CYCLE) failures = 0;

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
+#include "ruze-platform/os_error.h"
+#include "ruze-platform/volume_notice.h"
+
 namespace ruze::app {
 namespace {
+
+// A drive that went has its worker stopped by the reconciliation that follows. Should it be back
+// by then, its worker reads it again.
+constexpr std::chrono::seconds PAUSE_AFTER_REMOVAL(3);
 
 void report(const VolumeJob& job, Emit mode, const std::function<void(VolumeStatus&)>& update) {
   job.state->update_volume_status(job.root, update, job.stop);
@@ -14,6 +21,17 @@ void report(const VolumeJob& job, Emit mode, const std::function<void(VolumeStat
 
 bool VolumeJob::sleep(platform::Duration duration) const {
   return state->clock.sleep_unless_stopped(duration, stop, SLEEP_STEP);
+}
+
+LetGo wait_while_let_go(const VolumeJob& job, const Error& error) {
+  const char letter = job.root.front();
+  const bool was_let_go = error.os_code() == platform::os_code::DeviceRemoved;
+  if (!was_let_go && !platform::volume_released(letter)) return LetGo::No;
+  while (platform::volume_released(letter)) {
+    if (!job.sleep(SLEEP_STEP)) return LetGo::Stopped;
+  }
+  if (!platform::volume_went(letter)) return LetGo::Stayed;
+  return job.sleep(PAUSE_AFTER_REMOVAL) ? LetGo::Went : LetGo::Stopped;
 }
 
 std::optional<IndexChange> VolumeJob::change_index() const {

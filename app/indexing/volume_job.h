@@ -40,6 +40,17 @@ struct VolumeJob {
   void report_error(std::string message) const;
 };
 
+// How it ended when the worker's volume was let go, for its removal, a lock or a dismount.
+enum class LetGo {
+  No,       // the error was not of a volume let go
+  Stayed,   // the volume stays: it may be read again
+  Went,     // the volume went, and the worker was given time to be stopped, which it was not
+  Stopped,  // the worker was stopped first
+};
+
+// Waits while the volume is let go, when `error` (of the worker's last reading) says it was.
+LetGo wait_while_let_go(const VolumeJob& job, const Error& error);
+
 // `done` out of `total`, but no more than `highest`; 0 while the total is not known.
 double fraction_done(uint64_t done, uint64_t total, double highest);
 

@@ -53,6 +53,21 @@ Result<> walk_root(const VolumeJob& job, VolumeKind kind, RootWatch* watch = nul
   return {};
 }
 
+// A walk that met its drive let go, for a removal, a lock or a dismount, stops as for a drive that
+// is gone; it is done again once the drive stays. `walked` becomes success when the worker was
+// stopped meanwhile.
+bool walks_again(const VolumeJob& job, Result<>& walked) {
+  if (walked) return false;
+  const LetGo let_go = wait_while_let_go(job, walked.error());
+  if (let_go == LetGo::No) return false;
+  if (let_go == LetGo::Stopped) {
+    walked = {};
+    return false;
+  }
+  INDEXER_LOG.info("{}: the drive was let go during the walk; walking again", job.root);
+  return true;
+}
+
 // False when the worker was stopped first.
 bool wait_for_lost_events(const VolumeJob& job, const RootWatch& watch) {
   while (!watch.needs_walk() && !job.stop.requested()) job.state->clock.sleep_for(SLEEP_STEP);
@@ -66,9 +81,12 @@ Result<> walk_and_watch(const VolumeJob& job, const std::shared_ptr<RootWatch>& 
   job.report_scanning(VolumeKind::Walk);
   TRY(watch->start());
   while (true) {
-    watch->begin_walk();
-    Result<> walked = walk_root(job, VolumeKind::Walk, watch.get());
-    watch->end_walk();
+    Result<> walked;
+    do {
+      watch->begin_walk();
+      walked = walk_root(job, VolumeKind::Walk, watch.get());
+      watch->end_walk();
+    } while (walks_again(job, walked));
     if (!walked) return walked;
     watch->report_status();
     if (!wait_for_lost_events(job, *watch)) return {};
@@ -77,7 +95,11 @@ Result<> walk_and_watch(const VolumeJob& job, const std::shared_ptr<RootWatch>& 
 }
 
 Result<> walk_once(const VolumeJob& job) {
-  TRY(walk_root(job, VolumeKind::Walk));
+  Result<> walked;
+  do {
+    walked = walk_root(job, VolumeKind::Walk);
+  } while (walks_again(job, walked));
+  if (!walked) return walked;
   job.report_current(VolumeKind::Walk, VolumeState::Ready);
   return {};
 }

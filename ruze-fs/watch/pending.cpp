@@ -74,6 +74,13 @@ void push_changes(std::vector<FsChange>& batch, const PendingPath& pending, cons
   if (pending.relist && found->info.is_dir()) batch.push_back({Kind::Relist, pending.path});
 }
 
+// The short name of a file that left belonged to that file, and NTFS hands out the lowest free one
+// again: looked up now, it may lead to another file, which took it since.
+bool names_what_left(const platform::Notification& notification) {
+  const bool left = notification.action == Removed || notification.action == RenamedFrom;
+  return left && platform::may_be_short_name(platform::file_name(notification.path));
+}
+
 }  // namespace
 
 void PendingSet::fold(platform::Notifications notifications) {
@@ -83,6 +90,12 @@ void PendingSet::fold(platform::Notifications notifications) {
 
 void PendingSet::fold(platform::Notification notification) {
   auto& [action, path] = notification;
+  if (names_what_left(notification)) {
+    std::string folder(platform::parent_path(path));
+    std::optional<std::string> holder = resolve_short_names(folder);
+    pending_at(holder ? std::move(*holder) : std::move(folder)).relist = true;
+    return;
+  }
   if (std::optional<std::string> holder = resolve_short_names(path)) {
     pending_at(std::move(*holder)).relist = true;
     return;

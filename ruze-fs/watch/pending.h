@@ -6,7 +6,9 @@
 //
 // Windows may name a file that has a short 8.3 name by either name. A short name is looked up and
 // replaced by the long one; where that fails, as when the file is gone, the folder that held it is
-// listed again. Examining the short name would index the file a second time, under that name.
+// listed again. Examining the short name would index the file a second time, under that name. The
+// short name of a file that was removed or renamed is never looked up: another file may hold it by
+// now. Its folder is listed again instead.
 #pragma once
 
 #include <string>

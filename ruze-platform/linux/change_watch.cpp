@@ -286,7 +286,7 @@ class InotifyWatch : public ChangeWatch {
 }  // namespace
 
 Result<std::unique_ptr<ChangeWatch>> open_change_watch(std::string_view folder) {
-  if (volume_released(drive_letter_of(folder))) return fail(os_error(os_code::DeviceRemoved));
+  VolumeUse use = TRY(VolumeUse::enter(folder));
   std::string native = TRY(native_path(folder));
   TRY(FolderReader::open(native));
   std::vector<Descriptor> instances;
@@ -298,7 +298,7 @@ Result<std::unique_ptr<ChangeWatch>> open_change_watch(std::string_view folder) 
     instances.push_back(std::move(inotify));
   }
   return hold_watch(folder, std::make_unique<InotifyWatch>(std::move(instances), std::move(native)),
-                    nullptr);
+                    nullptr, std::move(use));
 }
 
 }  // namespace ruze::platform

@@ -15,6 +15,8 @@
 #include "ruze-platform/linux/file_status.h"
 #include "ruze-platform/linux/folder_reader.h"
 #include "ruze-platform/path.h"
+#include "ruze-platform/volume_hold.h"
+#include "ruze-platform/volume_use.h"
 
 namespace ruze::platform {
 namespace {
@@ -44,21 +46,26 @@ Result<std::string> long_name_in(std::string_view folder, std::string_view name)
 
 }  // namespace
 
-Result<Folder> Folder::at(std::string_view path) { return Folder(TRY(native_path(path))); }
+Result<Folder> Folder::at(std::string_view path) {
+  return Folder(TRY(native_path(path)), drive_letter_of(path));
+}
 
 Result<> Folder::list(const std::function<bool(DirEntry&&)>& visit) const {
+  const VolumeUse use = TRY(VolumeUse::enter(volume_));
   FolderReader reader = TRY(FolderReader::open(native_));
   while (const dirent* found = reader.next()) {
     const Result<FileInfo> info = file_info_at(reader.descriptor(), found->d_name, Links::Keep);
     if (!info) continue;  // deleted since it was listed
     DirEntry entry{shown_name(found->d_name), *info};
-    if (is_plain_folder(*info)) entry.contents = Folder(join_native(native_, found->d_name));
+    if (is_plain_folder(*info))
+      entry.contents = Folder(join_native(native_, found->d_name), volume_);
     if (!visit(std::move(entry))) break;
   }
   return {};
 }
 
 Result<bool> Folder::ignores_case() const {
+  const VolumeUse use = TRY(VolumeUse::enter(volume_));
   const Descriptor folder(open(native_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return fail(last_os_error());
   int flags = 0;
@@ -71,12 +78,14 @@ Result<bool> Folder::ignores_case() const {
 }
 
 Result<DirEntry> examine(std::string_view path) {
+  const VolumeUse use = TRY(VolumeUse::enter(path));
   DirEntry entry{std::string(file_name(path)), TRY(file_info(path, Links::Keep))};
   if (is_plain_folder(entry.info)) entry.contents = TRY(Folder::at(path));
   return entry;
 }
 
 Result<std::string> long_path(std::string_view path) {
+  const VolumeUse use = TRY(VolumeUse::enter(path));
   std::string resolved;
   for (size_t start = 0;;) {
     const size_t end = path.find('\\', start);

@@ -125,7 +125,7 @@ class ImageDevice : public VolumeDevice {
 }  // namespace
 
 Result<std::unique_ptr<VolumeDevice>> open_volume_device(char letter, VolumeAccess /*access*/) {
-  if (volume_released(letter)) return fail(os_error(os_code::DeviceRemoved));
+  VolumeUse use = TRY(VolumeUse::enter(letter));
   const std::string image_path = TRY(drive_side_file(letter, "ntfs"));
   std::string journal = TRY(drive_side_file(letter, "usn"));
   std::string folder = TRY(native_path(fmt::format("{}:\\", letter)));
@@ -133,7 +133,7 @@ Result<std::unique_ptr<VolumeDevice>> open_volume_device(char letter, VolumeAcce
   return hold_device(
       letter,
       std::make_unique<ImageDevice>(std::move(image), std::move(journal), std::move(folder)),
-      nullptr);
+      nullptr, std::move(use));
 }
 
 }  // namespace ruze::platform

@@ -77,14 +77,14 @@ class DirectoryChanges : public ChangeWatch {
 }  // namespace
 
 Result<std::unique_ptr<ChangeWatch>> open_change_watch(std::string_view folder) {
-  if (volume_released(drive_letter_of(folder))) return fail(os_error(os_code::DeviceRemoved));
+  VolumeUse use = TRY(VolumeUse::enter(folder));
   Handle handle = TRY(open_handle(folder, FILE_LIST_DIRECTORY, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED));
   Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!event) return fail(last_os_error());
   HANDLE held = handle.get();
   return hold_watch(folder, std::make_unique<DirectoryChanges>(std::move(handle), std::move(event)),
-                    held);
+                    held, std::move(use));
 }
 
 }  // namespace ruze::platform

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "ruze-platform/path.h"
+#include "ruze-platform/volume_hold.h"
+#include "ruze-platform/volume_use.h"
 #include "ruze-platform/windows/file_handle.h"
 
 namespace ruze::platform {
@@ -87,10 +89,12 @@ Result<Described> describe(std::string_view path) {
 
 Result<Folder> Folder::at(std::string_view path) {
   const std::wstring wide = TRY(to_wide_argument(path));
-  return Folder(pack(TRY(full_path(wide))));
+  const std::wstring full = TRY(full_path(wide));
+  return Folder(pack(full), drive_letter_of(from_wide(full)));
 }
 
 Result<> Folder::list(const std::function<bool(DirEntry&&)>& visit) const {
+  const VolumeUse use = TRY(VolumeUse::enter(volume_));
   const std::wstring path = unpack(native_);
   WIN32_FIND_DATAW found{};
   const Result<Search> search = find_first(join_wide(path, L"*"), found);
@@ -105,13 +109,14 @@ Result<> Folder::list(const std::function<bool(DirEntry&&)>& visit) const {
     if (name == L"." || name == L"..") continue;
     const Described file = describe(found);
     DirEntry entry{from_wide(name), file.info};
-    if (file.can_be_entered()) entry.contents = Folder(pack(join_wide(path, name)));
+    if (file.can_be_entered()) entry.contents = Folder(pack(join_wide(path, name)), volume_);
     if (!visit(std::move(entry))) break;
   } while (FindNextFileW(search->get(), &found));
   return {};
 }
 
 Result<bool> Folder::ignores_case() const {
+  const VolumeUse use = TRY(VolumeUse::enter(volume_));
   std::wstring path = unpack(native_);
   if (path.size() >= MAX_PLAIN_PATH) path = extended_path(path);
   const Handle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
@@ -126,6 +131,7 @@ Result<bool> Folder::ignores_case() const {
 }
 
 Result<DirEntry> examine(std::string_view path) {
+  const VolumeUse use = TRY(VolumeUse::enter(path));
   const Described file = TRY(describe(path));
   DirEntry entry{std::string(file_name(path)), file.info};
   if (file.can_be_entered()) entry.contents = TRY(Folder::at(path));
@@ -133,6 +139,7 @@ Result<DirEntry> examine(std::string_view path) {
 }
 
 Result<std::string> long_path(std::string_view path) {
+  const VolumeUse use = TRY(VolumeUse::enter(path));
   const std::wstring wide = TRY(to_wide_path(path));
   // The length without the terminating zero, or the room needed with it when that is short.
   const auto found = read_wide_text([&](wchar_t* buffer, DWORD capacity) {

@@ -106,11 +106,11 @@ class Device : public VolumeDevice {
 }  // namespace
 
 Result<std::unique_ptr<VolumeDevice>> open_volume_device(char letter, VolumeAccess access) {
-  if (volume_released(letter)) return fail(os_error(os_code::DeviceRemoved));
+  VolumeUse use = TRY(VolumeUse::enter(letter));
   const DWORD rights = GENERIC_READ | (access == VolumeAccess::Write ? GENERIC_WRITE : 0);
   Handle handle = TRY(open_handle(fmt::format(R"(\\.\{}:)", letter), rights, OPEN_EXISTING, 0));
   HANDLE held = handle.get();
-  return hold_device(letter, std::make_unique<Device>(std::move(handle)), held);
+  return hold_device(letter, std::make_unique<Device>(std::move(handle)), held, std::move(use));
 }
 
 }  // namespace ruze::platform

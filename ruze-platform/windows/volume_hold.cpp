@@ -1,5 +1,6 @@
 // The notices come to a message-only window on a thread of its own, which does nothing else, so
-// that closing the handles never waits for the program's own window.
+// that closing the handles never waits for the program's own window. Locks and dismounts come as
+// custom events of the same registrations.
 #include "ruze-platform/volume_hold.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include "ruze-base/log.h"
 #include "ruze-platform/os_error.h"
 #include "ruze-platform/thread.h"
+#include "ruze-platform/windows/volume_events.h"
 
 namespace ruze::platform {
 namespace {
@@ -19,7 +21,7 @@ namespace {
 constexpr log::Target LOG{"ruze_platform::volumes"};
 constexpr wchar_t WINDOW_CLASS[] = L"KRVDuvoroVolumeNotices";
 
-std::optional<VolumeNotice> notice_of(WPARAM event) {
+std::optional<VolumeNotice> notice_of(WPARAM event, const DEV_BROADCAST_HANDLE& about) {
   switch (event) {
     case DBT_DEVICEQUERYREMOVE:
       return VolumeNotice::RemovalAsked;
@@ -28,6 +30,8 @@ std::optional<VolumeNotice> notice_of(WPARAM event) {
     case DBT_DEVICEREMOVEPENDING:
     case DBT_DEVICEREMOVECOMPLETE:
       return VolumeNotice::Removed;
+    case DBT_CUSTOMEVENT:
+      return notice_of_event(about.dbch_eventguid);
     default:
       return std::nullopt;
   }
@@ -36,9 +40,11 @@ std::optional<VolumeNotice> notice_of(WPARAM event) {
 LRESULT CALLBACK receive(HWND window, UINT message, WPARAM event, LPARAM data) {
   if (message != WM_DEVICECHANGE) return DefWindowProcW(window, message, event, data);
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
-  const std::optional<VolumeNotice> notice = notice_of(event);
-  if (notice && header && header->dbch_devicetype == DBT_DEVTYP_HANDLE) {
-    notice_arrived(reinterpret_cast<const DEV_BROADCAST_HANDLE*>(header)->dbch_hdevnotify, *notice);
+  if (header && header->dbch_devicetype == DBT_DEVTYP_HANDLE) {
+    const auto& about = *reinterpret_cast<const DEV_BROADCAST_HANDLE*>(header);
+    if (const std::optional<VolumeNotice> notice = notice_of(event, about)) {
+      notice_arrived(about.dbch_hdevnotify, *notice);
+    }
   }
   // Grants the removal: every handle of ours on the volume is closed by now.
   return TRUE;
@@ -71,7 +77,22 @@ HWND notice_window() {
   return window;
 }
 
+void send_to(void* registration, WPARAM event, const GUID& custom_event) {
+  DEV_BROADCAST_HANDLE sent{};
+  sent.dbch_size = sizeof sent;
+  sent.dbch_devicetype = DBT_DEVTYP_HANDLE;
+  sent.dbch_hdevnotify = registration;
+  sent.dbch_eventguid = custom_event;
+  SendMessageW(notice_window(), WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&sent));
+}
+
 }  // namespace
+
+bool deliver_volume_event(char letter, const GUID& event) {
+  const std::vector<void*> registrations = registrations_on(letter);
+  for (void* registration : registrations) send_to(registration, DBT_CUSTOMEVENT, event);
+  return !registrations.empty();
+}
 
 namespace notice_registration {
 
@@ -91,14 +112,9 @@ void remove(void* registration) { UnregisterDeviceNotification(registration); }
 
 void send(const std::vector<void*>& registrations, VolumeNotice notice) {
   constexpr WPARAM EVENTS[] = {DBT_DEVICEQUERYREMOVE, DBT_DEVICEQUERYREMOVEFAILED,
-                               DBT_DEVICEREMOVECOMPLETE};
+                               DBT_DEVICEREMOVECOMPLETE, DBT_CUSTOMEVENT, DBT_CUSTOMEVENT};
   for (void* registration : registrations) {
-    DEV_BROADCAST_HANDLE sent{};
-    sent.dbch_size = sizeof sent;
-    sent.dbch_devicetype = DBT_DEVTYP_HANDLE;
-    sent.dbch_hdevnotify = registration;
-    SendMessageW(notice_window(), WM_DEVICECHANGE, EVENTS[static_cast<size_t>(notice)],
-                 reinterpret_cast<LPARAM>(&sent));
+    send_to(registration, EVENTS[static_cast<size_t>(notice)], event_of_notice(notice));
   }
 }
 

@@ -116,10 +116,15 @@ TEST_F(NtfsCycle, ThreeFailuresInARowGiveUpButALongCycleStartsTheCountAnew) {
   EXPECT_EQ(times_logged(R"(D:\: MFT scanned, 1 records in 0 ms)"), 4);
 }
 
-// Windows asked for the drive, its handles were closed, and then the removal failed: the journal
-// goes on from the last batch applied, with no scan and no failure counted.
-TEST_F(NtfsCycle, AFailedRemovalGoesOnFromTheJournal) {
-  using platform::VolumeNotice;
+// Windows asked for the drive, or locked or dismounted it, its handles were closed, and then that
+// failed or ended: the journal goes on from the last batch applied, with no scan and no failure
+// counted.
+class LetGoNtfsDrive : public NtfsCycle,
+                       public testing::WithParamInterface<
+                           std::pair<platform::VolumeNotice, platform::VolumeNotice>> {};
+
+TEST_P(LetGoNtfsDrive, GoesOnFromTheJournalOnceTakenBack) {
+  const auto [let_go, taken_back] = GetParam();
   listen_to_volume_notices(*state);
   save_volume(VolumeKind::Ntfs, "[7,40]");
   Guarded<std::vector<JournalPos>> followed;
@@ -128,21 +133,46 @@ TEST_F(NtfsCycle, AFailedRemovalGoesOnFromTheJournal) {
       return stop.request(), Result<>();
     }
     sink(created(21, "before"), {7, 200});
-    platform::deliver_volume_notice('D', VolumeNotice::RemovalAsked);
+    platform::deliver_volume_notice('D', let_go);
     return fail(platform::os_error(platform::os_code::DeviceRemoved).context("D: journal"));
   };
   start_worker([&] { EXPECT_EQ(run(), NtfsEnd::Stopped); });
   ASSERT_TRUE(reaches(VolumeState::Paused));
   await_sleep();
-  platform::deliver_volume_notice('D', VolumeNotice::RemovalFailed);
+  platform::deliver_volume_notice('D', taken_back);
   ASSERT_TRUE(test::eventually([&] {
     clock.advance(SLEEP_STEP);
     return followed.lock()->size() == 2;
   }));
   join_worker();
   EXPECT_THAT(*followed.lock(), testing::ElementsAre(JournalPos{7, 40}, JournalPos{7, 200}));
+  EXPECT_TRUE(log.contains(R"(D:\: the drive stays; catching up from the journal)"));
   EXPECT_FALSE(log.contains("NTFS index cycle failed"));
   EXPECT_FALSE(log.contains("MFT scanned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RemovalOrLock, LetGoNtfsDrive,
+                         testing::Values(std::pair(platform::VolumeNotice::RemovalAsked,
+                                                   platform::VolumeNotice::RemovalFailed),
+                                         std::pair(platform::VolumeNotice::Locked,
+                                                   platform::VolumeNotice::Unlocked)));
+
+// A drive pulled out without a word: its handles were closed as it went, and its worker waits to be
+// stopped, neither catching up nor counting a failure.
+TEST_F(NtfsCycle, ADriveThatWentIsNotCaughtUpWith) {
+  save_volume(VolumeKind::Ntfs, "[7,40]");
+  size_t follows = 0;
+  drive.follow = [&](auto&&...) -> Result<> {
+    ++follows;
+    platform::deliver_volume_notice('D', platform::VolumeNotice::Removed);
+    return fail(platform::os_error(platform::os_code::DeviceRemoved).context("D: journal"));
+  };
+  start_worker([&] { EXPECT_EQ(run(), NtfsEnd::Stopped); });
+  await_sleep();
+  stop_worker();
+  EXPECT_EQ(follows, 1);
+  EXPECT_FALSE(log.contains("the drive stays"));
+  EXPECT_FALSE(log.contains("NTFS index cycle failed"));
 }
 
 }  // namespace

@@ -175,5 +175,38 @@ TEST_F(MountedVolume, FindsTheLongNameOfAShortOne) {
   EXPECT_EQ(notify(Removed, R"(D:\PROGRA~1\LONGFI~1.TXT)"), before);
 }
 
+// NTFS gives a new file the lowest short name that is free, so the short name of a file that was
+// removed or renamed may belong to another one by the time the notice is read.
+TEST_F(MountedVolume, AShortNameOfAFileThatLeftIsNotTakenForTheFileThatHasItNow) {
+  using enum platform::FileAction;
+  const auto give_short_name = [](const disk::path& path, std::string_view name) {
+    ASSERT_EQ(setxattr(path.c_str(), "system.ntfs_dos_name", name.data(), name.size(), 0), 0);
+  };
+  const auto write = [&](const std::string& name, std::string_view short_name) {
+    std::ofstream(root + "/Docs/" + name) << name;
+    give_short_name(root + "/Docs/" + name, short_name);
+  };
+  disk::create_directories(root + "/Docs");
+  write("Hello World.txt", "HELLOW~1.TXT");
+  write("Report one.txt", "REPORT~1.TXT");
+  write("Kept file.txt", "KEPTFI~1.TXT");
+  core::Index index = scan();
+
+  // ren HELLOW~1.TXT "Hello World2.txt": the new name takes the short one that the old one freed.
+  disk::rename(root + "/Docs/Hello World.txt", root + "/Docs/Hello World2.txt");
+  give_short_name(root + "/Docs/Hello World2.txt", "HELLOW~1.TXT");
+  // del REPORT~1.TXT, and a new file takes its short name.
+  disk::remove(root + "/Docs/Report one.txt");
+  write("Report two.txt", "REPORT~1.TXT");
+  watch::PendingSet pending;
+  pending.fold({{{RenamedFrom, R"(D:\Docs\HELLOW~1.TXT)"},
+                 {RenamedTo, R"(D:\Docs\Hello World2.txt)"},
+                 {Removed, R"(D:\Docs\REPORT~1.TXT)"},
+                 {Added, R"(D:\Docs\Report two.txt)"}}});
+  for (const FsChange& change : pending.take_batch(StopFlag())) apply(index, change);
+  unmount();
+  EXPECT_EQ(listing(index), listing(scan()));
+}
+
 }  // namespace
 }  // namespace ruze::fs::test
