@@ -58,6 +58,10 @@ std::string Installation::replaced_file(std::string_view relative) const {
   return work_path(fmt::format("replaced/{}", relative));
 }
 
+std::string Installation::discarded(std::string_view name) const {
+  return work_path(fmt::format("discarded/{}", name));
+}
+
 Result<platform::FileLock> Installation::lock() const {
   TRY(with_context(platform::create_dirs(path(WORK_FOLDER)), "cannot write to {}", folder));
   auto lock = platform::FileLock::acquire(work_path("lock"));

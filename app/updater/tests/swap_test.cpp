@@ -1,0 +1,153 @@
+#include "app/updater/client/swap.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "app/updater/client/sha256.h"
+#include "app/updater/client/updater_process.h"
+#include "app/updater/tests/old_copy.h"
+#include "app/updater/tests/swap_faults.h"
+#include "ruze-platform/process.h"
+#include "tests/support/expect.h"
+#include "tests/support/manual_clock.h"
+
+namespace ruze::app::updater {
+namespace {
+
+using test::ok;
+
+// 0.2.0 as a release that lists its files, one of which 0.3.0 no longer has, beside the user's
+// settings.json, which no release names.
+struct ListedCopy : OldCopy {
+  ListedCopy() {
+    dir.write(R"(copy\gone\gone.dll)", "old gone.dll");
+    std::map<std::string, FileDigest> listed;
+    for (const std::string_view path : {"a.exe", "b.txt", "sub/c.txt", "gone/gone.dll"}) {
+      const std::string content = ok(platform::read_file(installation.path(path)));
+      listed[std::string(path)] = {content.size(), sha256_hex(content)};
+    }
+    const std::string listed_manifest = with_files(OLD_MANIFEST, listed);
+    dir.write(R"(copy\release.json)", listed_manifest);
+    installation.manifest = ok(parse_manifest(listed_manifest));
+    ok(platform::make_executable(program()));
+  }
+
+  std::string program() const { return dir / R"(copy\a.exe)"; }
+
+  // Its files, with the manifest as the version that it names. An empty folder is none of them.
+  Snapshot release() const {
+    Snapshot files = snapshot();
+    files["release.json"] = ok(parse_manifest(files["release.json"])).version.text();
+    const auto holds_a_file = [&](const std::string& folder) {
+      return std::ranges::any_of(files, [&](const auto& entry) {
+        return entry.second != "/" && entry.first.starts_with(folder + '/');
+      });
+    };
+    std::erase_if(files, [&](const auto& entry) {
+      return entry.second == "/" && !holds_a_file(entry.first);
+    });
+    return files;
+  }
+};
+
+const Snapshot OLD_RELEASE = {{"a.exe", "old a.exe"},
+                              {"b.txt", "old b.txt"},
+                              {"gone", "/"},
+                              {"gone/gone.dll", "old gone.dll"},
+                              {"release.json", "0.2.0"},
+                              {"settings.json", "old settings.json"},
+                              {"sub", "/"},
+                              {"sub/c.txt", "old sub\\c.txt"}};
+const Snapshot NEW_RELEASE = {{"a.exe", "new a.exe"},
+                              {"b.txt", "new b.txt"},
+                              {"new", "/"},
+                              {"new/deeper", "/"},
+                              {"new/deeper/d.txt", "new d.txt"},
+                              {"release.json", "0.3.0"},
+                              {"settings.json", "old settings.json"},
+                              {"sub", "/"},
+                              {"sub/c.txt", "new sub/c.txt"}};
+
+// The old program or the new one, whole, and a file that may be started.
+void expect_program(const ListedCopy& copy, const std::string& trial) {
+  EXPECT_THAT(copy.dir.read(R"(copy\a.exe)"), testing::AnyOf("old a.exe", "new a.exe")) << trial;
+  const std::string native = ok(platform::native_path(copy.program()));
+  const auto permissions = std::filesystem::status(std::u8string(native.begin(), native.end()));
+  EXPECT_NE(permissions.permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none)
+      << trial;
+}
+
+// A start of the program that is in place, as Windows runs it, killed at a step or whole. Gives
+// whether it was killed before its end.
+bool start(const ListedCopy& copy, const std::optional<size_t>& killed_at) {
+  const test::ManualClock no_waiting;
+  const RunningProgram running(real_swap_files(), copy.program());
+  if (!killed_at) {
+    ok(tidy_up_at_start(copy.program(), running, no_waiting));
+    return false;
+  }
+  const FaultyFiles files(running, *killed_at, Cut::Kill);
+  (void)tidy_up_at_start(copy.program(), files, no_waiting);
+  return files.reached();
+}
+
+// The swap fails at each of its steps, or is killed there; the start after it is killed at each of
+// its own steps, and the start after that runs whole. After every one the program is there and
+// starts, and the last leaves the copy wholly one release, the file that the new one dropped
+// included: the new one once its program was in place, and the release still staged whole when it
+// is the old one.
+TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
+  const test::ManualClock no_waiting;
+  for (const Cut cut : {Cut::Failure, Cut::Kill}) {
+    size_t at = 0;
+    for (bool swap_cut_off = true; swap_cut_off; ++at) {
+      ASSERT_LT(at, 100u);
+      for (size_t killed_at = 0;; ++killed_at) {
+        ASSERT_LT(killed_at, 100u);
+        const std::string trial =
+            fmt::format("swap {} at {}, start killed at {}", cut == Cut::Kill ? "killed" : "failed",
+                        at, killed_at);
+        const ListedCopy copy;
+        const FaultyFiles files(real_swap_files(), at, cut);
+        const Result<> swapped = swap_in(copy.installation, files, no_waiting);
+        swap_cut_off = files.reached();
+        // A folder that could not be removed once it was empty stops nothing.
+        if (swapped) {
+          EXPECT_EQ(copy.release(), NEW_RELEASE) << trial;
+          ASSERT_FALSE(start(copy, std::nullopt));
+          EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
+          EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
+          break;
+        }
+        EXPECT_FALSE(swapped) << trial;
+        expect_program(copy, trial);
+        const bool new_program = copy.dir.read(R"(copy\a.exe)") == "new a.exe";
+
+        const bool start_cut_off = start(copy, killed_at);
+        expect_program(copy, trial);
+        ASSERT_FALSE(start(copy, std::nullopt)) << trial;
+        expect_program(copy, trial);
+
+        const Snapshot release = copy.release();
+        EXPECT_EQ(release, new_program ? NEW_RELEASE : OLD_RELEASE) << trial;
+        EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
+        if (new_program) {
+          EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
+        } else {
+          ok(swap_in(copy.installation, real_swap_files(), no_waiting));
+          EXPECT_EQ(copy.release(), NEW_RELEASE) << trial;
+        }
+        if (!start_cut_off) break;
+      }
+    }
+    // The dropped file and each new one aside and in, the program, and the manifest last.
+    EXPECT_GE(at, 12u);
+  }
+}
+
+}  // namespace
+}  // namespace ruze::app::updater
