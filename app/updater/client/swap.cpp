@@ -143,7 +143,12 @@ struct Swap {
   Result<> put_back_program(const Manifest& staged) const {
     const std::string& name = installation.manifest.program;
     const std::string target = installation.program(), aside = installation.replaced_file(name);
-    if (!exists(aside)) return {};
+    const Result<platform::FileInfo> put_aside = files.info(aside);
+    if (!put_aside) return {};
+    // Whoever put a link there did not put the program there.
+    if ((put_aside->attributes & platform::attribute::ReparsePoint) != 0) {
+      return fail("{} of the files put aside is a link", name);
+    }
     if (TRY(is_same_program(target, aside))) {
       const Result<> removed = files.remove_file(aside);
       if (!is_in_use(removed)) return removed;

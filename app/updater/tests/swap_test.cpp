@@ -149,5 +149,45 @@ TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
   }
 }
 
+// Puts somebody else's file in the place of one staged file once that has been checked, as
+// whoever may write to the updater's folder could, just before it moves.
+class SwappingFiles : public PassingFiles {
+ public:
+  SwappingFiles(std::string staged, std::string foreign)
+      : PassingFiles(real_swap_files()), staged_(std::move(staged)), foreign_(std::move(foreign)) {}
+
+  Result<std::unique_ptr<HeldFile>> hold(std::string_view path) const override {
+    std::unique_ptr<HeldFile> file = TRY(inner_.hold(path));
+    if (path != staged_) return file;
+    // Windows refuses it: the held file may be neither replaced nor renamed.
+    const auto swap_first = [this](std::string_view) -> Result<> {
+      (void)inner_.rename(foreign_, staged_);
+      return {};
+    };
+    return std::make_unique<GuardedHeldFile<decltype(swap_first)>>(std::move(file), swap_first);
+  }
+
+ private:
+  std::string staged_, foreign_;
+};
+
+// What moves is what was checked: the copy is one release whichever staged file is swapped after
+// its check, and never holds the other file.
+TEST(Swap, MovesInOnlyTheFilesThatWereChecked) {
+  for (const std::string_view staged : {R"(files\b.txt)", R"(files\a.exe)", "release.json"}) {
+    const ListedCopy copy;
+    const std::string foreign = copy.dir.write(R"(elsewhere\file)", "somebody's");
+    const SwappingFiles files(copy.dir / fmt::format(R"(copy\.update\staged\{})", staged), foreign);
+    const test::ManualClock no_waiting;
+    const Result<> swapped = swap_in(copy.installation, files, no_waiting);
+    const Snapshot release = copy.release();
+    EXPECT_EQ(release, swapped ? NEW_RELEASE : OLD_RELEASE) << staged;
+    EXPECT_FALSE(std::ranges::any_of(release, [](const auto& file) {
+      return file.second == "somebody's";
+    })) << staged;
+    expect_program(copy, std::string(staged));
+  }
+}
+
 }  // namespace
 }  // namespace ruze::app::updater
