@@ -80,27 +80,34 @@ Result<> run_updater(const std::vector<std::string>& arguments) {
   return apply_after(installation, *program, restart);
 }
 
-// It runs with this program's rights, which may be an administrator's.
-Result<> check_updater(const Installation& installation) {
+// It runs with this program's rights, which may be an administrator's. Held from its check until
+// it has started, so that on Windows nobody can change or replace it meanwhile.
+Result<std::unique_ptr<HeldFile>> check_updater(const Installation& installation) {
   const Manifest staged = TRY(read_staged_manifest(installation, real_swap_files()));
   const auto listed = staged.files.find(staged.program);
-  const Result<std::string> program =
-      platform::read_file(installation.updater(), MAX_PACKAGE_SIZE + 1);
-  if (listed == staged.files.end() || !program ||
-      FileDigest{program->size(), sha256_hex(*program)} != listed->second) {
-    return fail("the staged updater is not the program that was verified");
-  }
-  return {};
+  Result<std::unique_ptr<HeldFile>> updater = real_swap_files().hold(installation.updater());
+  const auto is_verified = [&] {
+    if (listed == staged.files.end() || !updater || (*updater)->link_count() > 1) return false;
+    const Result<std::string> program = (*updater)->read(MAX_PACKAGE_SIZE + 1);
+    return program && FileDigest{program->size(), sha256_hex(*program)} == listed->second;
+  };
+  if (!is_verified()) return fail("the staged updater is not the program that was verified");
+  return std::move(*updater);
+}
+
+Result<platform::Process> spawn_checked(const Installation& installation,
+                                        const std::vector<std::string>& arguments) {
+  const std::unique_ptr<HeldFile> checked = TRY(check_updater(installation));
+  return platform::Process::spawn(installation.updater(), arguments);
 }
 
 }  // namespace
 
 Result<> start_updater(const Installation& installation, Restart restart) {
-  TRY(check_updater(installation));
   std::vector<std::string> arguments{std::string(APPLY_OPTION),
                                      std::to_string(platform::current_process_id())};
   if (restart == Restart::Yes) arguments.emplace_back(RESTART_OPTION);
-  platform::Process updater = TRY(platform::Process::spawn(installation.updater(), arguments));
+  platform::Process updater = TRY(spawn_checked(installation, arguments));
   const Result<> ready = await_ready(installation, updater);
   if (!ready) updater.kill();
   return ready;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/updater/client/client.h"
 #include "app/updater/client/swap.h"
 #include "app/updater/client/updater_process.h"
 #include "app/updater/tests/old_copy.h"
@@ -62,6 +63,7 @@ TEST(Swap, ChangesNothingThatALinkInItsFolderLeadsTo) {
     StagedBy staged_by;
     // What the updater does next: the copy is the old release where it fails.
     std::function<Result<>(const OldCopy&)> next;
+    std::string_view refusal = "";  // how it fails, where it must
   };
   const auto swap = [](const OldCopy& copy) { return swap_in(copy.installation); };
   const auto start = [](const OldCopy& copy) -> Result<> {
@@ -73,6 +75,11 @@ TEST(Swap, ChangesNothingThatALinkInItsFolderLeadsTo) {
       return real_swap_files().write(copy.installation.path(path), "");
     };
   };
+  const auto start_updater = [](const OldCopy& copy) -> Result<> {
+    const UpdateClient client = TRY(copy.updater.update_manager(CHECK_TIMEOUT));
+    const SemanticVersion version = TRY(SemanticVersion::parse("0.3.0"));
+    return client.apply_after_exit({.version = version}, Restart::No);
+  };
   constexpr StagedBy THIS = StagedBy::ThisCopy, OLDER = StagedBy::OlderCopy;
   const Case cases[] = {
       {"", Symbolic, THIS, start},
@@ -80,8 +87,10 @@ TEST(Swap, ChangesNothingThatALinkInItsFolderLeadsTo) {
       {"last-error.txt", Symbolic, THIS, write_at(".update/last-error.txt")},
       {"staged/listed.json", Symbolic, OLDER, swap},
       {"staged/release.json", Symbolic, THIS, swap},
-      {"staged/files/b.txt", Hard, THIS, swap},
-      {"staged/files/a.exe", Hard, OLDER, swap},
+      {"staged/files/b.txt", Hard, THIS, swap, "b.txt is a hard link"},
+      {"staged/files/a.exe", Hard, OLDER, swap, "a.exe is a hard link"},
+      {"staged/updater-a.exe", Hard, THIS, start_updater,
+       "the staged updater is not the program that was verified"},
       {"replaced", Symbolic, THIS, start},
       {"replaced/a.exe", Symbolic, THIS, start},
   };
@@ -117,9 +126,9 @@ TEST(Swap, ChangesNothingThatALinkInItsFolderLeadsTo) {
     take_snapshot(copy.dir / "elsewhere", "", after);
     EXPECT_EQ(after, elsewhere) << test_case.at;
     const Snapshot files = copy.snapshot();
-    // Whoever made the second name could change the file after its check.
-    if (test_case.link == Hard) {
-      EXPECT_THAT(test::error_of(done), testing::EndsWith("is a hard link")) << test_case.at;
+    // Whoever made a second name could change the file after its check.
+    if (!test_case.refusal.empty()) {
+      EXPECT_THAT(test::error_of(done), testing::EndsWith(test_case.refusal)) << test_case.at;
     }
     if (done && files != OLD_FILES) {
       EXPECT_EQ(release_of(files), NEW_RELEASE) << test_case.at;
