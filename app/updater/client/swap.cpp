@@ -116,11 +116,12 @@ struct Swap {
                         MANIFEST_FILE);
   }
 
-  // Whether the program in place is the one that `staged` names. Once it is, every other file has
-  // moved in before it.
-  bool has_new_program(const Manifest& staged) const {
-    const auto listed = staged.files.find(installation.manifest.program);
-    if (listed == staged.files.end()) return false;
+  // Whether the new program has moved in, after every other file: it is no longer staged, and the
+  // program in place is the one that `staged` names (which an old one of the same bytes also is).
+  bool is_past_its_program(const Manifest& staged) const {
+    const std::string& name = installation.manifest.program;
+    const auto listed = staged.files.find(name);
+    if (listed == staged.files.end() || exists(installation.staged_file(name))) return false;
     const Result<std::string> program = files.read(installation.program(), MAX_PACKAGE_SIZE + 1);
     return program && FileDigest{program->size(), sha256_hex(*program)} == listed->second;
   }
@@ -136,11 +137,10 @@ struct Swap {
   }
 
   // The old program comes back first, in one replacing step, so that from then on the next start
-  // is the old program's, which puts back the rest; the new one goes back to the staging folder by
-  // a copy before that. An old program still in place needs nothing: what is aside is its second
-  // name or its copy. That name cannot go while the program runs, as Windows keeps a running
-  // program's file, but it can be renamed out of the way.
-  Result<> put_back_program(const Manifest& staged) const {
+  // is the old program's, which puts back the rest. An old program still in place needs nothing:
+  // what is aside is its second name or its copy. That name cannot go while the program runs, as
+  // Windows keeps a running program's file, but it can be renamed out of the way.
+  Result<> put_back_program() const {
     const std::string& name = installation.manifest.program;
     const std::string target = installation.program(), aside = installation.replaced_file(name);
     const Result<platform::FileInfo> put_aside = files.info(aside);
@@ -149,18 +149,23 @@ struct Swap {
     if ((put_aside->attributes & platform::attribute::ReparsePoint) != 0) {
       return fail("{} of the files put aside is a link", name);
     }
-    if (TRY(is_same_program(target, aside))) {
-      const Result<> removed = files.remove_file(aside);
-      if (!is_in_use(removed)) return removed;
-      const std::string discarded = TRY(free_discarded_name(name));
-      return move(aside, discarded);
-    }
+    if (!TRY(is_same_program(target, aside))) return move(aside, target);
+    const Result<> removed = files.remove_file(aside);
+    if (!is_in_use(removed)) return removed;
+    const std::string discarded = TRY(free_discarded_name(name));
+    return move(aside, discarded);
+  }
+
+  // The new program goes back to the staging folder by a copy of the staged updater, which is the
+  // same program, so that the release is staged whole again.
+  Result<> restage_program(const Manifest& staged) const {
+    const std::string& name = installation.manifest.program;
     const std::string staged_program = installation.staged_file(name);
-    if (!exists(staged_program) && has_new_program(staged)) {
-      TRY(files.create_dirs(platform::parent_path(staged_program)));
-      TRY(files.copy(target, staged_program));
+    if (!staged.files.contains(name) || exists(staged_program) || !exists(installation.updater())) {
+      return {};
     }
-    return move(aside, target);
+    TRY(files.create_dirs(platform::parent_path(staged_program)));
+    return files.copy(installation.updater(), staged_program);
   }
 
   Result<bool> is_same_program(const std::string& program, const std::string& aside) const {
@@ -182,7 +187,8 @@ struct Swap {
   // goes on from there.
   Result<> roll_back(const Manifest& staged) const {
     TRY(check_work_folders(installation, files));
-    TRY(put_back_program(staged));
+    TRY(put_back_program());
+    TRY(restage_program(staged));
     for (const auto& [path, digest] : staged.files) {
       const std::string target = installation.path(path), from = installation.staged_file(path);
       if (path != installation.manifest.program && !exists(from) && exists(target)) {
@@ -274,7 +280,7 @@ Result<> recover_swap(std::string_view folder, std::string_view program, const S
   if (!ascii::equals_ignoring_case(installation.manifest.program, program)) return {};
   const Swap swap{installation, files, clock};
   // The new program may be the one that runs this: it stays, as Windows would not let it go.
-  if (swap.has_new_program(installation.manifest)) return swap.finish(installation.manifest);
+  if (swap.is_past_its_program(installation.manifest)) return swap.finish(installation.manifest);
   return swap.roll_back(installation.manifest);
 }
 

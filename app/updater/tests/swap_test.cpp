@@ -19,10 +19,15 @@ namespace {
 
 using test::ok;
 
+// Whether the new release's program has the same bytes as the old one's, as a release that changes
+// other files alone has.
+enum class Program { Changed, Same };
+
 // 0.2.0 as a release that lists its files, one of which 0.3.0 no longer has, beside the user's
 // settings.json, which no release names.
 struct ListedCopy : OldCopy {
-  ListedCopy() {
+  explicit ListedCopy(Program new_program = Program::Changed) {
+    if (new_program == Program::Same) dir.write(R"(copy\a.exe)", "new a.exe");
     dir.write(R"(copy\gone\gone.dll)", "old gone.dll");
     std::map<std::string, FileDigest> listed;
     for (const std::string_view path : {"a.exe", "b.txt", "sub/c.txt", "gone/gone.dll"}) {
@@ -61,6 +66,12 @@ const Snapshot OLD_RELEASE = {{"a.exe", "old a.exe"},
                               {"settings.json", "old settings.json"},
                               {"sub", "/"},
                               {"sub/c.txt", "old sub\\c.txt"}};
+Snapshot old_release(Program program) {
+  Snapshot files = OLD_RELEASE;
+  if (program == Program::Same) files["a.exe"] = "new a.exe";
+  return files;
+}
+
 const Snapshot NEW_RELEASE = {{"a.exe", "new a.exe"},
                               {"b.txt", "new b.txt"},
                               {"new", "/"},
@@ -98,20 +109,22 @@ bool start(const ListedCopy& copy, const std::optional<size_t>& killed_at) {
 // The swap fails at each of its steps, or is killed there; the start after it is killed at each of
 // its own steps, and the start after that runs whole. After every one the program is there and
 // starts, and the last leaves the copy wholly one release, the file that the new one dropped
-// included: the new one once its program was in place, and the release still staged whole when it
+// included: the new one once its program had moved in, and the release still staged whole when it
 // is the old one.
 TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
   const test::ManualClock no_waiting;
-  for (const Cut cut : {Cut::Failure, Cut::Kill}) {
+  for (const auto& [program, cut] : {std::pair{Program::Changed, Cut::Failure},
+                                     {Program::Changed, Cut::Kill},
+                                     {Program::Same, Cut::Kill}}) {
     size_t at = 0;
     for (bool swap_cut_off = true; swap_cut_off; ++at) {
       ASSERT_LT(at, 100u);
       for (size_t killed_at = 0;; ++killed_at) {
         ASSERT_LT(killed_at, 100u);
-        const std::string trial =
-            fmt::format("swap {} at {}, start killed at {}", cut == Cut::Kill ? "killed" : "failed",
-                        at, killed_at);
-        const ListedCopy copy;
+        const std::string trial = fmt::format(
+            "{}swap {} at {}, start killed at {}", program == Program::Same ? "same program, " : "",
+            cut == Cut::Kill ? "killed" : "failed", at, killed_at);
+        const ListedCopy copy(program);
         const FaultyFiles files(real_swap_files(), at, cut);
         const Result<> swapped = swap_in(copy.installation, files, no_waiting);
         swap_cut_off = files.reached();
@@ -125,7 +138,8 @@ TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
         }
         EXPECT_FALSE(swapped) << trial;
         expect_program(copy, trial);
-        const bool new_program = copy.dir.read(R"(copy\a.exe)") == "new a.exe";
+        const bool past_its_program = !copy.dir.has(R"(copy\.update\staged\files\a.exe)") &&
+                                      copy.dir.read(R"(copy\a.exe)") == "new a.exe";
 
         const bool start_cut_off = start(copy, killed_at);
         expect_program(copy, trial);
@@ -133,9 +147,9 @@ TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
         expect_program(copy, trial);
 
         const Snapshot release = copy.release();
-        EXPECT_EQ(release, new_program ? NEW_RELEASE : OLD_RELEASE) << trial;
+        EXPECT_EQ(release, past_its_program ? NEW_RELEASE : old_release(program)) << trial;
         EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
-        if (new_program) {
+        if (past_its_program) {
           EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
         } else {
           ok(swap_in(copy.installation, real_swap_files(), no_waiting));
