@@ -42,10 +42,9 @@ struct ListedCopy : OldCopy {
 
   std::string program() const { return dir / R"(copy\a.exe)"; }
 
-  // Its files, with the manifest as the version that it names. An empty folder is none of them.
+  // Its files as release_of gives them. An empty folder is none of them.
   Snapshot release() const {
-    Snapshot files = snapshot();
-    files["release.json"] = ok(parse_manifest(files["release.json"])).version.text();
+    Snapshot files = release_of(snapshot());
     const auto holds_a_file = [&](const std::string& folder) {
       return std::ranges::any_of(files, [&](const auto& entry) {
         return entry.second != "/" && entry.first.starts_with(folder + '/');
@@ -58,29 +57,21 @@ struct ListedCopy : OldCopy {
   }
 };
 
-const Snapshot OLD_RELEASE = {{"a.exe", "old a.exe"},
-                              {"b.txt", "old b.txt"},
-                              {"gone", "/"},
-                              {"gone/gone.dll", "old gone.dll"},
-                              {"release.json", "0.2.0"},
-                              {"settings.json", "old settings.json"},
-                              {"sub", "/"},
-                              {"sub/c.txt", "old sub\\c.txt"}};
+// The listed copy before the update, the file that the new release drops included.
+const Snapshot OLD_LISTED_RELEASE = {{"a.exe", "old a.exe"},
+                                     {"b.txt", "old b.txt"},
+                                     {"gone", "/"},
+                                     {"gone/gone.dll", "old gone.dll"},
+                                     {"release.json", "0.2.0"},
+                                     {"settings.json", "old settings.json"},
+                                     {"sub", "/"},
+                                     {"sub/c.txt", "old sub\\c.txt"}};
+
 Snapshot old_release(Program program) {
-  Snapshot files = OLD_RELEASE;
+  Snapshot files = OLD_LISTED_RELEASE;
   if (program == Program::Same) files["a.exe"] = "new a.exe";
   return files;
 }
-
-const Snapshot NEW_RELEASE = {{"a.exe", "new a.exe"},
-                              {"b.txt", "new b.txt"},
-                              {"new", "/"},
-                              {"new/deeper", "/"},
-                              {"new/deeper/d.txt", "new d.txt"},
-                              {"release.json", "0.3.0"},
-                              {"settings.json", "old settings.json"},
-                              {"sub", "/"},
-                              {"sub/c.txt", "new sub/c.txt"}};
 
 // The old program or the new one, whole, and a file that may be started.
 void expect_program(const ListedCopy& copy, const std::string& trial) {
@@ -195,7 +186,7 @@ TEST(Swap, MovesInOnlyTheFilesThatWereChecked) {
     const test::ManualClock no_waiting;
     const Result<> swapped = swap_in(copy.installation, files, no_waiting);
     const Snapshot release = copy.release();
-    EXPECT_EQ(release, swapped ? NEW_RELEASE : OLD_RELEASE) << staged;
+    EXPECT_EQ(release, swapped ? NEW_RELEASE : OLD_LISTED_RELEASE) << staged;
     EXPECT_FALSE(std::ranges::any_of(release, [](const auto& file) {
       return file.second == "somebody's";
     })) << staged;

@@ -36,22 +36,6 @@ TEST(Swap, FollowsNoRealLinkInTheStagingFolder) {
   }
 }
 
-// The copy's files, with the manifest as the version that it names.
-Snapshot release_of(Snapshot files) {
-  files["release.json"] = test::ok(parse_manifest(files["release.json"])).version.text();
-  return files;
-}
-
-const Snapshot NEW_RELEASE = {{"a.exe", "new a.exe"},
-                              {"b.txt", "new b.txt"},
-                              {"new", "/"},
-                              {"new/deeper", "/"},
-                              {"new/deeper/d.txt", "new d.txt"},
-                              {"release.json", "0.3.0"},
-                              {"settings.json", "old settings.json"},
-                              {"sub", "/"},
-                              {"sub/c.txt", "new sub/c.txt"}};
-
 // A link at each file and folder of the updater's folder, or a second name of a staged file, made
 // by whoever may write there: what the link leads to stays as it was, whatever the updater does
 // next, and the copy stays one release, the old one where the updater refuses to go on.
