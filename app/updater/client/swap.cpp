@@ -76,7 +76,8 @@ struct Swap {
 
   // The program is never missing, so that its next start can always put the rest right: the old
   // one gets a second name aside, and the new one takes its place in one step. Only a program that
-  // runs, of another instance, cannot be replaced so; it is moved aside instead, as it may be.
+  // runs, of another instance, cannot be replaced so; its name is moved out of the way instead, as
+  // it may be, and the name aside is what comes back if need be.
   Result<> replace_program(std::string_view path, HeldFile& from) const {
     const std::string target = installation.path(path), aside = installation.replaced_file(path);
     const Result<platform::FileInfo> old = files.info(target);
@@ -85,7 +86,8 @@ struct Swap {
     TRY(files.keep(target, aside));
     const Result<> replaced = move(from, target);
     if (!is_in_use(replaced)) return replaced;
-    TRY(move(target, aside));
+    const std::string discarded = TRY(free_discarded_name(path));
+    TRY(move(target, discarded));
     return move(from, target);
   }
 

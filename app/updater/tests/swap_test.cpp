@@ -154,6 +154,22 @@ TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
   }
 }
 
+// Another instance of the old program still runs, from a file that Windows lets nobody replace:
+// the new program comes in all the same, and once the other instance has ended, the new one's
+// start clears away the old file.
+TEST(Swap, ReplacesAProgramThatAnotherInstanceRuns) {
+  const ListedCopy copy;
+  const test::ManualClock no_waiting;
+  {
+    const RunningProgram other_instance(real_swap_files(), copy.program());
+    ok(swap_in(copy.installation, other_instance, no_waiting));
+  }
+  EXPECT_EQ(copy.release(), NEW_RELEASE);
+  ok(tidy_up_at_start(copy.program(), real_swap_files(), no_waiting));
+  EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)"));
+  EXPECT_FALSE(copy.dir.has(R"(copy\.update\discarded)"));
+}
+
 // Puts somebody else's file in the place of one staged file once that has been checked, as
 // whoever may write to the updater's folder could, just before it moves.
 class SwappingFiles : public PassingFiles {
