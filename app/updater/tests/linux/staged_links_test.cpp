@@ -59,6 +59,10 @@ TEST(Swap, ChangesNothingThatALinkInItsFolderLeadsTo) {
       return real_swap_files().write(copy.installation.path(path), "");
     };
   };
+  const auto lock_and_swap = [](const OldCopy& copy) -> Result<> {
+    const platform::FileLock lock = TRY(copy.installation.lock());
+    return swap_in(copy.installation);
+  };
   const auto start_updater = [](const OldCopy& copy) -> Result<> {
     const UpdateClient client = TRY(copy.updater.update_manager(CHECK_TIMEOUT));
     const SemanticVersion version = TRY(SemanticVersion::parse("0.3.0"));
@@ -67,6 +71,7 @@ TEST(Swap, ChangesNothingThatALinkInItsFolderLeadsTo) {
   constexpr StagedBy THIS = StagedBy::ThisCopy, OLDER = StagedBy::OlderCopy;
   const Case cases[] = {
       {"", Symbolic, THIS, start},
+      {"", Symbolic, THIS, lock_and_swap, ".update is a link"},
       {"staged/ready", Symbolic, THIS, write_at(".update/staged/ready")},
       {"last-error.txt", Symbolic, THIS, write_at(".update/last-error.txt")},
       {"staged/listed.json", Symbolic, OLDER, swap},
