@@ -72,14 +72,17 @@ class GuardedHeldFile : public HeldFile {
 enum class Cut { Failure, Kill };
 
 // Fails the step numbered `at` of those that change the disk (a folder made that was there already
-// is none). Killed, it fails that one and every later one, as a process killed there does no more.
+// is none). Killed, it fails that one and every later one, as a process killed there does no more;
+// after a failure, it may be killed at a later step.
 class FaultyFiles : public PassingFiles {
  public:
-  FaultyFiles(const SwapFiles& inner, size_t at, Cut cut)
-      : PassingFiles(inner), at_(at), cut_(cut) {}
+  FaultyFiles(const SwapFiles& inner, size_t at, Cut cut, size_t killed_at = SIZE_MAX)
+      : PassingFiles(inner), at_(at), cut_(cut), killed_at_(killed_at) {}
 
   // Whether the step to fail came: else everything ran as it would have.
   bool reached() const { return steps_ > at_; }
+  // Whether the step where it is killed after a failure came.
+  bool killed() const { return steps_ > killed_at_; }
 
   Result<std::unique_ptr<HeldFile>> hold(std::string_view path) const override {
     std::unique_ptr<HeldFile> file = TRY(inner_.hold(path));
@@ -119,12 +122,14 @@ class FaultyFiles : public PassingFiles {
  private:
   Result<> step() const {
     const size_t taken = steps_++;
-    if (cut_ == Cut::Kill ? taken < at_ : taken != at_) return {};
+    const bool fails = cut_ == Cut::Kill ? taken >= at_ : taken == at_;
+    if (!fails && taken < killed_at_) return {};
     return fail(platform::os_error(platform::os_code::DiskFull));
   }
 
   size_t at_;
   Cut cut_;
+  size_t killed_at_;
   mutable size_t steps_ = 0;
 };
 

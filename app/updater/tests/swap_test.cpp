@@ -97,56 +97,85 @@ bool start(const ListedCopy& copy, const std::optional<size_t>& killed_at) {
   return files.reached();
 }
 
-// The swap fails at each of its steps, or is killed there; the start after it is killed at each of
-// its own steps, and the start after that runs whole. After every one the program is there and
-// starts, and the last leaves the copy wholly one release, the file that the new one dropped
-// included: the new one once its program had moved in, and the release still staged whole when it
-// is the old one.
-TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
+// Where one trial cuts things off: the swap fails at a step or is killed there, a failed swap's
+// putting back may be killed in its turn, and the next start may be killed at a step of its own.
+struct Cuts {
+  Program program;
+  Cut cut;
+  size_t at;
+  size_t undo_killed_at;  // counted from the swap's first step
+  size_t start_killed_at;
+
+  std::string text() const {
+    return fmt::format("{}swap {} at {}, undoing killed at {}, start killed at {}",
+                       program == Program::Same ? "same program, " : "",
+                       cut == Cut::Kill ? "killed" : "failed", at, undo_killed_at, start_killed_at);
+  }
+};
+
+// Which of the cuts came before the end of what they cut.
+struct Reached {
+  bool swap = false, undo = false, start = false;
+};
+
+// After every step the program is there and starts, and the start after the cut-off one leaves the
+// copy wholly one release, the file that the new one dropped included: the new one once its
+// program had moved in, and else the old one with the new still staged whole.
+Reached run_trial(const Cuts& cuts) {
   const test::ManualClock no_waiting;
+  const std::string trial = cuts.text();
+  const ListedCopy copy(cuts.program);
+  const FaultyFiles files(real_swap_files(), cuts.at, cuts.cut, cuts.undo_killed_at);
+  const Result<> swapped = swap_in(copy.installation, files, no_waiting);
+  Reached reached{.swap = files.reached(), .undo = files.killed()};
+  // A folder that could not be removed once it was empty stops nothing.
+  if (swapped) {
+    EXPECT_EQ(copy.release(), NEW_RELEASE) << trial;
+    EXPECT_FALSE(start(copy, std::nullopt)) << trial;
+    EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
+    EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
+    return reached;
+  }
+  expect_program(copy, trial);
+  const bool past_its_program = !copy.dir.has(R"(copy\.update\staged\files\a.exe)") &&
+                                copy.dir.read(R"(copy\a.exe)") == "new a.exe";
+
+  reached.start = start(copy, cuts.start_killed_at);
+  expect_program(copy, trial);
+  EXPECT_FALSE(start(copy, std::nullopt)) << trial;
+  expect_program(copy, trial);
+
+  EXPECT_EQ(copy.release(), past_its_program ? NEW_RELEASE : old_release(cuts.program)) << trial;
+  EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
+  if (past_its_program) {
+    EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
+  } else {
+    ok(swap_in(copy.installation, real_swap_files(), no_waiting));
+    EXPECT_EQ(copy.release(), NEW_RELEASE) << trial;
+  }
+  return reached;
+}
+
+// The swap fails at each of its steps, and its putting back is killed at each of its own; or the
+// swap is killed at each step. Then the next start is killed at each of its steps (after a killed
+// putting back, at its first only), and the start after it runs whole.
+TEST(Swap, LeavesOneWholeReleaseThatStartsWhereverItAndItsUndoingStop) {
   for (const auto& [program, cut] : {std::pair{Program::Changed, Cut::Failure},
                                      {Program::Changed, Cut::Kill},
                                      {Program::Same, Cut::Kill}}) {
     size_t at = 0;
-    for (bool swap_cut_off = true; swap_cut_off; ++at) {
+    for (Reached reached{.swap = true}; reached.swap; ++at) {
       ASSERT_LT(at, 100u);
-      for (size_t killed_at = 0;; ++killed_at) {
-        ASSERT_LT(killed_at, 100u);
-        const std::string trial = fmt::format(
-            "{}swap {} at {}, start killed at {}", program == Program::Same ? "same program, " : "",
-            cut == Cut::Kill ? "killed" : "failed", at, killed_at);
-        const ListedCopy copy(program);
-        const FaultyFiles files(real_swap_files(), at, cut);
-        const Result<> swapped = swap_in(copy.installation, files, no_waiting);
-        swap_cut_off = files.reached();
-        // A folder that could not be removed once it was empty stops nothing.
-        if (swapped) {
-          EXPECT_EQ(copy.release(), NEW_RELEASE) << trial;
-          ASSERT_FALSE(start(copy, std::nullopt));
-          EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
-          EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
-          break;
+      // After a failure its putting back is killed at each of its steps in turn; a killed swap has
+      // nothing left to kill.
+      for (size_t undo_killed_at = cut == Cut::Kill ? SIZE_MAX : at + 1;; ++undo_killed_at) {
+        ASSERT_LT(cut == Cut::Kill ? 0 : undo_killed_at - at, 100u);
+        for (size_t start_killed_at = 0;; ++start_killed_at) {
+          ASSERT_LT(start_killed_at, 100u);
+          reached = run_trial({program, cut, at, undo_killed_at, start_killed_at});
+          if (!reached.swap || !reached.start || reached.undo) break;
         }
-        EXPECT_FALSE(swapped) << trial;
-        expect_program(copy, trial);
-        const bool past_its_program = !copy.dir.has(R"(copy\.update\staged\files\a.exe)") &&
-                                      copy.dir.read(R"(copy\a.exe)") == "new a.exe";
-
-        const bool start_cut_off = start(copy, killed_at);
-        expect_program(copy, trial);
-        ASSERT_FALSE(start(copy, std::nullopt)) << trial;
-        expect_program(copy, trial);
-
-        const Snapshot release = copy.release();
-        EXPECT_EQ(release, past_its_program ? NEW_RELEASE : old_release(program)) << trial;
-        EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << trial;
-        if (past_its_program) {
-          EXPECT_FALSE(copy.dir.has(R"(copy\.update\staged)")) << trial;
-        } else {
-          ok(swap_in(copy.installation, real_swap_files(), no_waiting));
-          EXPECT_EQ(copy.release(), NEW_RELEASE) << trial;
-        }
-        if (!start_cut_off) break;
+        if (!reached.swap || !reached.undo) break;
       }
     }
     // The dropped file and each new one aside and in, the program, and the manifest last.
