@@ -1,10 +1,10 @@
 #include "app/updater/updater.h"
 
+#include "app/updater/client/updater_process.h"
 #include "app/updater/log.h"
 #include "ruze-base/unicode.h"
 #include "ruze-base/utf.h"
 #include "ruze-platform/environment.h"
-#include "ruze-platform/process.h"
 
 namespace ruze::app::updater {
 namespace {
@@ -20,7 +20,7 @@ std::string feed_url() {
 }
 
 Updater& Updater::instance() {
-  static Updater updater(platform::current_executable());
+  static Updater updater(program_path());
   return updater;
 }
 

@@ -58,8 +58,18 @@ std::string Installation::replaced_file(std::string_view relative) const {
   return work_path(fmt::format("replaced/{}", relative));
 }
 
+std::string Installation::discarded(std::string_view name) const {
+  return work_path(fmt::format("discarded/{}", name));
+}
+
 Result<platform::FileLock> Installation::lock() const {
-  TRY(with_context(platform::create_dirs(path(WORK_FOLDER)), "cannot write to {}", folder));
+  const std::string work_folder = path(WORK_FOLDER);
+  TRY(with_context(platform::create_dirs(work_folder), "cannot write to {}", folder));
+  // The lock would be made wherever a link leads.
+  const platform::FileInfo work = TRY(platform::file_info(work_folder, platform::Links::Keep));
+  if ((work.attributes & platform::attribute::ReparsePoint) != 0) {
+    return fail("{} is a link", work_folder);
+  }
   auto lock = platform::FileLock::acquire(work_path("lock"));
   if (!lock && lock.error().os_code() == platform::os_code::SharingViolation) {
     return fail("another process is updating this copy");

@@ -9,9 +9,12 @@
 //                                 it, did not write: on its way to take its place (staging.h)
 //   .update/staged/updater-...    its program once more, to be run as the updater
 //   .update/staged/ready          the updater's word that it has taken over
-//   .update/staged/old-program    a copy of the old program on its way aside, made by the swap
+//   .update/staged/old-program    a copy of the old program on its way aside, made by the swaps
+//                                 of older releases
 //   .update/replaced/             the old files, moved aside by the swap: put back if it fails or
 //                                 is cut off, and removed once the new program has started
+//   .update/discarded/            names of a running old program that a swap gave it aside, on
+//                                 their way out: Windows removes no name of a running program
 //   .update/last-error.txt        why the updater failed, if it did
 //
 // One release stages and the next one applies, so these names must stay. Any thread.
@@ -49,6 +52,7 @@ struct Installation {
   std::string replaced() const { return work_path("replaced"); }
   std::string replaced_file(std::string_view relative) const;
   std::string last_error() const { return work_path("last-error.txt"); }
+  std::string discarded(std::string_view name = "") const;
 
   // Fails at once while another process holds it.
   Result<platform::FileLock> lock() const;

@@ -5,13 +5,12 @@
 #include "app/updater/client/sha256.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
+#include "ruze-platform/os_error.h"
 #include "ruze-platform/path.h"
 #include "ruze-platform/process.h"
 
 namespace ruze::app::updater {
 namespace {
-
-using platform::File;
 
 // Beside the staged manifest, until it takes that one's place.
 constexpr std::string_view LISTED_MANIFEST = "listed.json";
@@ -20,12 +19,12 @@ bool is_link(const platform::FileInfo& info) {
   return (info.attributes & platform::attribute::ReparsePoint) != 0;
 }
 
-// On the disk before it is renamed, or a power cut could leave an empty program.
-Result<> write_durably(const std::string& path, std::string_view content) {
-  TRY(platform::create_dirs(platform::parent_path(path)));
-  File file = TRY(File::open(path, File::Mode::Create));
-  TRY(file.write_all(content));
-  return file.sync();
+// Made anew and on the disk before it is renamed, or a power cut could leave an empty program.
+Result<> write_durably(const std::string& path, std::string_view content,
+                       SwapFiles::Kind kind = SwapFiles::Kind::Data) {
+  const SwapFiles& files = real_swap_files();
+  TRY(files.create_dirs(platform::parent_path(path)));
+  return files.write(path, content, kind);
 }
 
 // Adds the paths, with slashes, of the staged files below `folder` (empty, or ending in a slash),
@@ -46,7 +45,9 @@ Result<> list_staged(const Installation& installation, const SwapFiles& files,
 }
 
 Result<> check_is_no_link(const SwapFiles& files, const std::string& folder) {
-  if (is_link(TRY(files.info(folder)))) return fail("{} is a link", folder);
+  const Result<platform::FileInfo> info = files.info(folder);
+  if (!info && platform::is_not_found(info.error())) return {};
+  if (is_link(TRY(info))) return fail("{} is a link", folder);
   return {};
 }
 
@@ -62,14 +63,20 @@ Result<> check_release(const Manifest& staged, const Manifest& installed) {
   return {};
 }
 
-Result<> check_file(const Installation& installation, const SwapFiles& files,
-                    const std::string& path, const FileDigest& verified) {
+// Read through the file that will move, which nobody can change meanwhile on Windows, and which is
+// looked at once it has moved on Linux (swap_files.h).
+Result<std::unique_ptr<HeldFile>> check_file(const Installation& installation,
+                                             const SwapFiles& files, const std::string& path,
+                                             const FileDigest& verified) {
+  std::unique_ptr<HeldFile> file = TRY(files.hold(installation.staged_file(path)));
+  // Another name would let whoever made it change the file after its check.
+  if (file->link_count() > 1) return fail("{} is a hard link", path);
   // One byte more than it should have shows that it has more.
-  const std::string content = TRY(files.read(installation.staged_file(path), verified.size + 1));
+  const std::string content = TRY(file->read(verified.size + 1));
   if (content.size() != verified.size || sha256_hex(content) != verified.sha256) {
     return fail("{} is not the file that was verified", path);
   }
-  return {};
+  return file;
 }
 
 }  // namespace
@@ -85,19 +92,21 @@ Result<> stage(const Installation& installation, const Package& package) {
   if (platform::exists(installation.replaced())) {
     return fail("the files of the last update are not cleared away yet");
   }
+  TRY(check_work_folders(installation));
   TRY(unstage(installation));
+  const std::string& program = installation.manifest.program;
   std::map<std::string, FileDigest> digests;
   for (const auto& [path, content] : package.files) {
-    TRY(write_durably(installation.staged_file(path), content));
+    const auto kind = path == program ? SwapFiles::Kind::Executable : SwapFiles::Kind::Data;
+    TRY(write_durably(installation.staged_file(path), content, kind));
     digests[path] = {content.size(), sha256_hex(content)};
   }
-  const std::string& program = installation.manifest.program;
-  TRY(platform::write_file(installation.updater(), package.files.at(program)));
-  TRY(platform::make_executable(installation.updater()));
-  TRY(platform::make_executable(installation.staged_file(program)));
-  return platform::replace_file(installation.staged_manifest(), [&](File& file) {
-    return file.write_all(with_files(package.manifest, digests));
-  });
+  TRY(write_durably(installation.updater(), package.files.at(program),
+                    SwapFiles::Kind::Executable));
+  // Under another name until it is whole, as it is what says that the rest is.
+  const std::string listed = platform::join_path(installation.staged(), LISTED_MANIFEST);
+  TRY(write_durably(listed, with_files(package.manifest, digests)));
+  return platform::rename(listed, installation.staged_manifest());
 }
 
 bool is_staged(const Installation& installation) {
@@ -118,10 +127,7 @@ Result<> list_older_staging(const Installation& installation, const SwapFiles& f
   // a check. That release would have moved every staged file in as it is: taking them so weakens
   // nothing, and the release, link and name checks still hold.
   if (staged.names_files) return {};
-  for (const std::string& folder :
-       {installation.path(WORK_FOLDER), installation.staged(), installation.staged_file()}) {
-    TRY(check_is_no_link(files, folder));
-  }
+  TRY(check_work_folders(installation, files));
   std::set<std::string> found;
   TRY(list_staged(installation, files, "", found));
   std::map<std::string, FileDigest> digests;
@@ -139,12 +145,22 @@ Result<> list_older_staging(const Installation& installation, const SwapFiles& f
   return files.rename(listed, installation.staged_manifest());
 }
 
-Result<Manifest> check_staged(const Installation& installation, const SwapFiles& files) {
-  for (const std::string& folder :
-       {installation.path(WORK_FOLDER), installation.staged(), installation.staged_file()}) {
+Result<> check_work_folders(const Installation& installation, const SwapFiles& files) {
+  for (const std::string& folder : {installation.path(WORK_FOLDER), installation.staged(),
+                                    installation.staged_file(), installation.replaced()}) {
     TRY(check_is_no_link(files, folder));
   }
-  Manifest staged = TRY(read_staged_manifest(installation, files));
+  return {};
+}
+
+Result<CheckedRelease> check_staged(const Installation& installation, const SwapFiles& files) {
+  TRY(check_work_folders(installation, files));
+  CheckedRelease release;
+  release.manifest_file = TRY(files.hold(installation.staged_manifest()));
+  const std::string text = TRY(release.manifest_file->read(MAX_MANIFEST_SIZE));
+  release.manifest =
+      TRY(with_context(parse_manifest(text), "the staged {} is malformed", MANIFEST_FILE));
+  const Manifest& staged = release.manifest;
   TRY(check_release(staged, installation.manifest));
 
   std::set<std::string> found;
@@ -154,9 +170,9 @@ Result<Manifest> check_staged(const Installation& installation, const SwapFiles&
   }
   for (const auto& [path, verified] : staged.files) {
     if (!found.contains(path)) return fail("{} is missing", path);
-    TRY(check_file(installation, files, path, verified));
+    release.files[path] = TRY(check_file(installation, files, path, verified));
   }
-  return staged;
+  return release;
 }
 
 }  // namespace ruze::app::updater

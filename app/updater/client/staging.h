@@ -2,6 +2,9 @@
 // The caller holds the installation's lock. Any thread.
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "app/updater/client/installation.h"
 #include "app/updater/client/package.h"
 #include "app/updater/client/swap_files.h"
@@ -16,11 +19,24 @@ Result<> unstage(const Installation& installation);
 // Whether a whole release is waiting. Needs no lock.
 bool is_staged(const Installation& installation);
 
-// The staged manifest, if the staged files are exactly those that it names, as they were verified:
-// none changed, missing or added, and no link or junction on the way to one, which is not followed.
-// And only if it is a newer release of the installed program.
-Result<Manifest> check_staged(const Installation& installation,
-                              const SwapFiles& files = real_swap_files());
+// A staged release as it was checked, its manifest and files held until they move.
+struct CheckedRelease {
+  Manifest manifest;
+  std::unique_ptr<HeldFile> manifest_file;
+  std::map<std::string, std::unique_ptr<HeldFile>> files;  // by their paths with slashes
+};
+
+// The staged release, if the staged files are exactly those that its manifest names, as they were
+// verified: none changed, missing or added, no link or junction on the way to one, which is not
+// followed, and none with a second name. And only if it is a newer release of the installed
+// program.
+Result<CheckedRelease> check_staged(const Installation& installation,
+                                    const SwapFiles& files = real_swap_files());
+
+// Refuses the updater's folder, the staging folder and the replaced folder when one is a link or a
+// junction, through which the swap would list or move files elsewhere.
+Result<> check_work_folders(const Installation& installation,
+                            const SwapFiles& files = real_swap_files());
 
 // Gives the staged manifest the list of files that an older copy, which stages the package's
 // manifest as it is, did not write: each file as it is now. Leaves a manifest that has a list as

@@ -16,17 +16,13 @@ Result<std::string> SwapFiles::read(std::string_view path, size_t max_size) cons
   return platform::read_file(path, max_size);
 }
 
-Result<> SwapFiles::write(std::string_view path, std::string_view content) const {
-  platform::File file = TRY(platform::File::open(path, platform::File::Mode::Create));
-  TRY(file.write_all(content));
-  return file.sync();
-}
-
 Result<> SwapFiles::create_dirs(std::string_view path) const { return platform::create_dirs(path); }
 
 Result<> SwapFiles::rename(std::string_view from, std::string_view to) const {
   return platform::rename(from, to);
 }
+
+Result<> SwapFiles::remove_file(std::string_view path) const { return platform::remove_file(path); }
 
 Result<> SwapFiles::remove_dir(std::string_view path) const { return platform::remove_dir(path); }
 

@@ -44,7 +44,7 @@ Result<platform::FileLock> take_over(const Installation& installation, ProcessId
   platform::FileLock lock = TRY(installation.lock());
   if (!is_staged(installation)) return fail("no release is staged");
   (void)platform::remove_file(installation.last_error());
-  TRY(platform::write_file(installation.ready_sign(), ""));
+  TRY(real_swap_files().write(installation.ready_sign(), ""));
   if (!TRY(program.wait_for_end(EXIT_TIMEOUT))) {
     return fail("the program did not end");
   }
@@ -54,7 +54,7 @@ Result<platform::FileLock> take_over(const Installation& installation, ProcessId
 Result<> apply_after(const Installation& installation, ProcessId program, Restart restart) {
   // The updater has neither a window nor a log: the program reports this at its next start.
   const auto noted = [&]<class T>(Result<T> result) {
-    if (!result) (void)platform::write_file(installation.last_error(), result.error().full());
+    if (!result) (void)real_swap_files().write(installation.last_error(), result.error().full());
     return result;
   };
   Result<> applied;
@@ -80,15 +80,47 @@ Result<> run_updater(const std::vector<std::string>& arguments) {
   return apply_after(installation, *program, restart);
 }
 
-// Puts back the old release where an updater was cut off, or else clears away what a finished
-// update left: this start is the new program's. The updater cannot delete itself, so what is still
-// in use now goes at a later start.
-Result<> clear_leftovers() {
-  const std::string executable = TRY(platform::current_executable());
-  TRY(recover_swap(platform::parent_path(executable), platform::file_name(executable)));
+// It runs with this program's rights, which may be an administrator's. Held from its check until
+// it has started, so that on Windows nobody can change or replace it meanwhile.
+Result<std::unique_ptr<HeldFile>> check_updater(const Installation& installation) {
+  const Manifest staged = TRY(read_staged_manifest(installation, real_swap_files()));
+  const auto listed = staged.files.find(staged.program);
+  Result<std::unique_ptr<HeldFile>> updater = real_swap_files().hold(installation.updater());
+  const auto is_verified = [&] {
+    if (listed == staged.files.end() || !updater || (*updater)->link_count() > 1) return false;
+    const Result<std::string> program = (*updater)->read(MAX_PACKAGE_SIZE + 1);
+    return program && FileDigest{program->size(), sha256_hex(*program)} == listed->second;
+  };
+  if (!is_verified()) return fail("the staged updater is not the program that was verified");
+  return std::move(*updater);
+}
+
+Result<platform::Process> spawn_checked(const Installation& installation,
+                                        const std::vector<std::string>& arguments) {
+  const std::unique_ptr<HeldFile> checked = TRY(check_updater(installation));
+  return platform::Process::spawn(installation.updater(), arguments);
+}
+
+}  // namespace
+
+Result<> start_updater(const Installation& installation, Restart restart) {
+  std::vector<std::string> arguments{std::string(APPLY_OPTION),
+                                     std::to_string(platform::current_process_id())};
+  if (restart == Restart::Yes) arguments.emplace_back(RESTART_OPTION);
+  platform::Process updater = TRY(spawn_checked(installation, arguments));
+  const Result<> ready = await_ready(installation, updater);
+  if (!ready) updater.kill();
+  return ready;
+}
+
+Result<> tidy_up_at_start(std::string_view executable, const SwapFiles& files,
+                          const platform::Clock& clock) {
+  TRY(recover_swap(platform::parent_path(executable), platform::file_name(executable), files,
+                   clock));
   const std::optional<Installation> installation = TRY(Installation::around(executable));
   if (!installation || is_staged(*installation)) return {};
-  for (const std::string& folder : {installation->staged(), installation->replaced()}) {
+  for (const std::string& folder :
+       {installation->staged(), installation->replaced(), installation->discarded()}) {
     if (!platform::exists(folder)) continue;
     const platform::FileLock lock = TRY(installation->lock());
     if (!is_staged(*installation)) (void)platform::remove_tree(folder);
@@ -96,35 +128,14 @@ Result<> clear_leftovers() {
   return {};
 }
 
-// It runs with this program's rights, which may be an administrator's.
-Result<> check_updater(const Installation& installation) {
-  const Manifest staged = TRY(read_staged_manifest(installation, real_swap_files()));
-  const auto listed = staged.files.find(staged.program);
-  const Result<std::string> program =
-      platform::read_file(installation.updater(), MAX_PACKAGE_SIZE + 1);
-  if (listed == staged.files.end() || !program ||
-      FileDigest{program->size(), sha256_hex(*program)} != listed->second) {
-    return fail("the staged updater is not the program that was verified");
-  }
-  return {};
-}
-
-}  // namespace
-
-Result<> start_updater(const Installation& installation, Restart restart) {
-  TRY(check_updater(installation));
-  std::vector<std::string> arguments{std::string(APPLY_OPTION),
-                                     std::to_string(platform::current_process_id())};
-  if (restart == Restart::Yes) arguments.emplace_back(RESTART_OPTION);
-  platform::Process updater = TRY(platform::Process::spawn(installation.updater(), arguments));
-  const Result<> ready = await_ready(installation, updater);
-  if (!ready) updater.kill();
-  return ready;
+const Result<std::string>& program_path() {
+  static const Result<std::string> path = platform::current_executable();
+  return path;
 }
 
 std::optional<int> update_startup_hook(const std::vector<std::string>& arguments) {
   if (arguments.size() > 1 && arguments[1] == APPLY_OPTION) return run_updater(arguments) ? 0 : 1;
-  (void)clear_leftovers();
+  if (program_path()) (void)tidy_up_at_start(*program_path());
   return std::nullopt;
 }
 

@@ -89,4 +89,21 @@ inline const Snapshot OLD_FILES = {{"a.exe", "old a.exe"},
                                    {"sub", "/"},
                                    {"sub/c.txt", "old sub\\c.txt"}};
 
+// The copy's files, with the manifest as the version that it names.
+inline Snapshot release_of(Snapshot files) {
+  files["release.json"] = test::ok(parse_manifest(files["release.json"])).version.text();
+  return files;
+}
+
+// What the copy holds once the new release is in: the user's file stays.
+inline const Snapshot NEW_RELEASE = {{"a.exe", "new a.exe"},
+                                     {"b.txt", "new b.txt"},
+                                     {"new", "/"},
+                                     {"new/deeper", "/"},
+                                     {"new/deeper/d.txt", "new d.txt"},
+                                     {"release.json", "0.3.0"},
+                                     {"settings.json", "old settings.json"},
+                                     {"sub", "/"},
+                                     {"sub/c.txt", "new sub/c.txt"}};
+
 }  // namespace ruze::app::updater

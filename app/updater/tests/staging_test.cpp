@@ -8,6 +8,7 @@
 #include "app/updater/client/client.h"
 #include "app/updater/client/swap.h"
 #include "app/updater/tests/old_copy.h"
+#include "app/updater/tests/swap_faults.h"
 #include "ruze-base/json/reader.h"
 #include "ruze-platform/directory.h"
 #include "ruze-platform/file.h"
@@ -34,64 +35,42 @@ Snapshot new_files(const OldCopy& copy) {
           {"sub/c.txt", "new sub/c.txt"}};
 }
 
-// Fails the step numbered `at` of those that change the disk. Cut off, it fails that one and every
-// later one, as a process killed there does no more.
-class FailingFiles : public SwapFiles {
- public:
-  FailingFiles(size_t at, bool cut_off) : at_(at), cut_off_(cut_off) {}
-
-  Result<> write(std::string_view path, std::string_view content) const override {
-    return step() ? SwapFiles::write(path, content) : failure();
-  }
-  Result<> create_dirs(std::string_view path) const override {
-    return step() ? SwapFiles::create_dirs(path) : failure();
-  }
-  Result<> rename(std::string_view from, std::string_view to) const override {
-    return step() ? SwapFiles::rename(from, to) : failure();
-  }
-  Result<> remove_dir(std::string_view path) const override {
-    return step() ? SwapFiles::remove_dir(path) : failure();
-  }
-
- private:
-  bool step() const {
-    const size_t taken = steps_++;
-    return cut_off_ ? taken < at_ : taken != at_;
-  }
-  static Result<> failure() { return fail(platform::os_error(platform::os_code::DiskFull)); }
-
-  size_t at_;
-  bool cut_off_;
-  mutable size_t steps_ = 0;
-};
-
 // Each step of a swap in turn fails, or is where the updater is killed: the copy is then the old
-// release, byte for byte, at once or after the next start has put it back, and the release is
-// still staged whole, so the next swap brings in all of the new one. So too for a release that an
-// older copy staged without a list of its files.
+// release, byte for byte, at once or after the next start has put it back, unless the new program
+// was in place already, when that start finishes the swap. Put back, the release is still staged
+// whole, so the next swap brings in all of the new one. So too for a release that an older copy
+// staged without a list of its files.
 TEST(Swap, LeavesTheOldReleaseOrTheNewOneWhereverItStops) {
   const test::ManualClock no_waiting;
   for (const StagedBy staged_by : {StagedBy::ThisCopy, StagedBy::OlderCopy}) {
-    for (const bool cut_off : {false, true}) {
+    for (const Cut cut : {Cut::Failure, Cut::Kill}) {
       const std::string run = fmt::format("{}{}", staged_by == StagedBy::OlderCopy ? "older " : "",
-                                          cut_off ? "cut off at " : "failed at ");
+                                          cut == Cut::Kill ? "cut off at " : "failed at ");
       size_t at = 0;
       for (;; ++at) {
         ASSERT_LT(at, 100u);
         const OldCopy copy(staged_by);
-        const Result<> swapped = swap_in(copy.installation, FailingFiles(at, cut_off), no_waiting);
-        if (swapped) break;
+        const FaultyFiles files(real_swap_files(), at, cut);
+        const Result<> swapped = swap_in(copy.installation, files, no_waiting);
+        if (!files.reached()) {
+          ok(swapped);
+          break;
+        }
         // Whole, so that the next start can put the rest right.
         const std::string program = copy.dir.read(R"(copy\a.exe)");
         EXPECT_THAT(program, testing::AnyOf("old a.exe", "new a.exe")) << run << at;
-        if (cut_off && staged_by == StagedBy::OlderCopy && program == "old a.exe") {
+        if (cut == Cut::Kill && staged_by == StagedBy::OlderCopy && program == "old a.exe") {
           // That older program puts nothing back, and stages the release again.
           copy.stage_as_older_copy();
           ok(swap_in(copy.installation));
           EXPECT_EQ(copy.snapshot(), new_files(copy)) << run << at;
           continue;
         }
-        if (cut_off) ok(recover_swap(copy.dir / "copy", "A.EXE"));
+        ok(recover_swap(copy.dir / "copy", "A.EXE"));
+        if (program == "new a.exe") {
+          EXPECT_EQ(copy.snapshot(), new_files(copy)) << run << at;
+          continue;
+        }
         EXPECT_EQ(copy.snapshot(), OLD_FILES) << run << at;
         EXPECT_FALSE(copy.dir.has(R"(copy\.update\replaced)")) << run << at;
 
