@@ -37,7 +37,7 @@ class TextReader {
       const std::string_view content = decoded ? std::string_view(decoded->bytes) : "";
       if (!content.contains("BT") || !(content.contains("Tj") || content.contains("TJ"))) continue;
       ContentInterpreter(document_, fonts_, output_).run_content_stream(content, null_object());
-      text::push_break(output_.text, '\n');
+      output_.push_break('\n');
     }
   }
 
@@ -63,7 +63,7 @@ class TextReader {
       content.bytes.append(part->bytes) += '\n';
     }
     interpreter.run_content_stream(content.bytes, *page.resources);
-    text::push_break(output_.text, '\n');
+    output_.push_break('\n');
   }
 
   PdfDocument& document_;
@@ -83,7 +83,7 @@ Result<std::string> extract_pdf_text(std::string_view bytes, size_t text_cap,
   if (trailer.encrypted) return fail("encrypted");
   unpack_object_streams(document);
 
-  TextOutput output{text_cap};
+  TextOutput output(text_cap);
   TextReader reader(document, output);
   const std::vector<Page> pages = find_pages(document, trailer.root);
   if (pages.empty()) {
@@ -92,8 +92,7 @@ Result<std::string> extract_pdf_text(std::string_view bytes, size_t text_cap,
     reader.read_pages(pages);
   }
   if (document.stopped()) return timed_out();
-  text::cut_to(output.text, text_cap);
-  return std::move(output.text);
+  return std::move(output).finish();
 }
 
 }  // namespace ruze::content::pdf

@@ -1,5 +1,7 @@
 #include "ruze-content/pdf/to_unicode.h"
 
+#include <algorithm>
+
 #include "ruze-base/utf.h"
 #include "ruze-content/extract/encoding.h"
 #include "ruze-content/pdf/encodings.h"
@@ -17,7 +19,35 @@ void increment_last_unit(std::string& utf16) {
   if (++utf16.back() == '\0') ++utf16[utf16.size() - 2];
 }
 
+constexpr char32_t FIRST_LIGATURE = 0xFB00;
+constexpr std::string_view LIGATURES[] = {"ff", "fi", "fl", "ffi", "ffl"};
+
+// Rewrites the text from `start` on as glyph text, in place: no character grows.
+void make_glyph_text(std::string& text, size_t start) {
+  size_t written = start;
+  std::string glyph;
+  for (size_t at = start; at < text.size();) {
+    const DecodedChar found = decode_utf8(text, at);
+    at += found.size;
+    glyph.clear();
+    append_glyph_char(glyph, found.value);
+    text.replace(written, glyph.size(), glyph);
+    written += glyph.size();
+  }
+  text.resize(written);
+}
+
 }  // namespace
+
+void append_glyph_char(std::string& out, char32_t c) {
+  if (c == '\t' || c == '\n' || c == 0xA0) {
+    out += ' ';
+  } else if (c >= FIRST_LIGATURE && c < FIRST_LIGATURE + std::size(LIGATURES)) {
+    out += LIGATURES[c - FIRST_LIGATURE];
+  } else if (c >= ' ' && c != 0xFEFF && c != REPLACEMENT_CHARACTER) {
+    append_utf8(out, c);
+  }
+}
 
 Code Code::of(std::string_view bytes) {
   Code code{static_cast<uint32_t>(bytes.size()), 0};
@@ -59,10 +89,11 @@ std::optional<size_t> ToUnicodeMap::code_size(std::string_view bytes) const {
   return std::nullopt;
 }
 
-std::optional<std::string_view> ToUnicodeMap::text_of(Code code) const {
+std::optional<GlyphText> ToUnicodeMap::text_of(Code code) const {
   const auto found = mappings_.find(code);
   if (found == mappings_.end()) return std::nullopt;
-  return std::string_view(texts_).substr(found->second.start, found->second.size);
+  const Slice& slice = found->second;
+  return GlyphText{std::string_view(texts_).substr(slice.start, slice.size), slice.spaces};
 }
 
 size_t ToUnicodeMap::memory_size() const { return held_.size(); }
@@ -118,7 +149,12 @@ void ToUnicodeMap::insert_destination(Code code, std::string_view destination) {
 }
 
 void ToUnicodeMap::record(Code code, size_t start) {
-  const Slice slice{static_cast<uint32_t>(start), static_cast<uint32_t>(texts_.size() - start)};
+  make_glyph_text(texts_, start);
+  const size_t glyphs_end = std::max(texts_.find_last_not_of(' ') + 1, start);
+  const auto spaces = static_cast<uint32_t>(texts_.size() - glyphs_end);
+  texts_.resize(glyphs_end);
+  const Slice slice{static_cast<uint32_t>(start), static_cast<uint32_t>(glyphs_end - start),
+                    spaces};
   mappings_.insert_or_assign(mappings_.end(), code, slice);
   code_sizes_.set(code.size);
 }

@@ -88,9 +88,9 @@ TEST(PdfBudgets, TextThatACharacterMapMultiplies) {
   PdfDocument document(bytes, StopFlag());
   scan_objects(document);
   FontCache fonts(document);
-  TextOutput output{.cap = 1000};
+  TextOutput output(1000);
   ContentInterpreter(document, fonts, output).run_content_stream(content, document.object(1));
-  EXPECT_EQ(output.text, std::string(1000, 'x'));
+  EXPECT_EQ(output.text(), std::string(1000, 'x'));
 }
 
 // Ten thousand objects, each an array of a hundred long names: a hundred megabytes once parsed.
@@ -145,10 +145,10 @@ TEST(PdfBudgets, FormsThatDrawThemselvesHoldNoMoreThanTheMemory) {
   const PdfObject& resources = document.object(1);
   const size_t left = document.memory().left();
   FontCache fonts(document);
-  TextOutput output{.cap = MAX_TEXT_SIZE};
+  TextOutput output(MAX_TEXT_SIZE);
   ContentInterpreter(document, fonts, output).run_content_stream("/X Do", resources);
   // Each level holds its content, and as much again for the strings it may copy: two levels fit.
-  EXPECT_EQ(std::ranges::count(output.text, 'a'), 2);
+  EXPECT_EQ(std::ranges::count(output.text(), 'a'), 2);
   EXPECT_EQ(document.memory().left(), left);
 }
 
@@ -160,9 +160,9 @@ TEST(PdfBudgets, OperandsBeyondTheMemoryAreDropped) {
   PdfDocument document(bytes, StopFlag(), MIB);
   const size_t left = document.memory().left();
   FontCache fonts(document);
-  TextOutput output{.cap = MAX_TEXT_SIZE};
+  TextOutput output(MAX_TEXT_SIZE);
   ContentInterpreter(document, fonts, output).run_content_stream(content, null_object());
-  EXPECT_EQ(output.text, "after");
+  EXPECT_EQ(output.text(), "after");
   EXPECT_EQ(document.memory().left(), left);
 }
 
