@@ -66,6 +66,11 @@ class PdfObject {
   PdfObject() = default;
   // Defined where `DictionaryEntry` is complete, as Clang needs it to be.
   explicit PdfObject(Value value);
+  // Without the visit that replacing one value by another takes.
+  PdfObject& operator=(int64_t integer) {
+    value_ = integer;
+    return *this;
+  }
 
   // The value if it is a `T`, else null.
   template <class T>
