@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ruze-content/extract/text.h"
 #include "ruze-content/pdf/decoders.h"
 #include "ruze-content/pdf/filters.h"
 #include "ruze-content/pdf/interpreter.h"
@@ -56,11 +55,16 @@ class TextReader {
         discard(content);
       }
       if (done()) break;
-      const std::optional<Decoded> part = decode_stream(document_, element);
+      std::optional<Decoded> part = decode_stream(document_, element);
       if (!part) continue;
-      if (!content.held.budget()) content.held = Held(document_.memory());
+      // The first part is taken as it is: a line feed at the end of the content would change
+      // nothing, and copying a large part costs as much as decoding it.
+      if (content.bytes.empty()) {
+        content = std::move(*part);
+        continue;
+      }
       if (!reserve_held(content.bytes, part->bytes.size() + 1, content.held)) break;
-      content.bytes.append(part->bytes) += '\n';
+      (content.bytes += '\n').append(part->bytes);
     }
     interpreter.run_content_stream(content.bytes, *page.resources);
     output_.push_break('\n');
