@@ -19,6 +19,16 @@ void increment_last_unit(std::string& utf16) {
   if (++utf16.back() == '\0') ++utf16[utf16.size() - 2];
 }
 
+// Destinations are mostly ASCII, whose units need no decoding: each is its low byte. The bytes of
+// the units that start `utf16` and are ASCII.
+size_t ascii_units_size(std::string_view utf16) {
+  size_t at = 0;
+  while (at < utf16.size() && utf16[at] == '\0' && static_cast<uint8_t>(utf16[at + 1]) < 0x80) {
+    at += 2;
+  }
+  return at;
+}
+
 constexpr char32_t FIRST_LIGATURE = 0xFB00;
 constexpr std::string_view LIGATURES[] = {"ff", "fi", "fl", "ffi", "ffl"};
 
@@ -27,12 +37,16 @@ void make_glyph_text(std::string& text, size_t start) {
   size_t written = start;
   std::string glyph;
   for (size_t at = start; at < text.size();) {
+    // Most of it is printable ASCII, which stays as it is.
+    if (const auto byte = static_cast<uint8_t>(text[at]); byte >= ' ' && byte < 0x80) {
+      text[written++] = text[at++];
+      continue;
+    }
     const DecodedChar found = decode_utf8(text, at);
     at += found.size;
     glyph.clear();
     append_glyph_char(glyph, found.value);
-    text.replace(written, glyph.size(), glyph);
-    written += glyph.size();
+    written = glyph.copy(text.data() + written, glyph.size()) + written;
   }
   text.resize(written);
 }
@@ -141,7 +155,9 @@ void ToUnicodeMap::insert_destination(Code code, std::string_view destination) {
   if (!make_room(most_text_of(destination))) return;
   const size_t start = texts_.size();
   if (destination.size() % 2 == 0) {
-    text::decode_utf16(destination, text::ByteOrder::Big, texts_);
+    const size_t ascii = ascii_units_size(destination);
+    for (size_t at = 1; at < ascii; at += 2) texts_ += destination[at];
+    text::decode_utf16(destination.substr(ascii), text::ByteOrder::Big, texts_);
   } else {
     for (const char byte : destination) append_utf8(texts_, static_cast<uint8_t>(byte));
   }
