@@ -37,7 +37,11 @@ constexpr bool ends_word(std::string_view bytes, size_t position) {
 
 // The first position from `position` on that holds no whitespace, or the end.
 constexpr size_t skip_spaces(std::string_view bytes, size_t position) {
-  while (position < bytes.size() && is_space(bytes[position])) ++position;
+  // Every whitespace byte is at most a space, which most bytes are not: one comparison tells.
+  while (position < bytes.size() && static_cast<uint8_t>(bytes[position]) <= ' ' &&
+         is_space(bytes[position])) {
+    ++position;
+  }
   return position;
 }
 
@@ -83,11 +87,27 @@ class Lexer {
     // empty string would keep its buffer.)
     if (decoded_.capacity() > MAX_KEPT_CAPACITY) std::string().swap(decoded_);
     if (tokens_++ % STOP_CHECK_TOKENS == 0 && stop_.requested()) position_ = bytes_.size();
-    position_ = skip_spaces(bytes_, position_);
-    if (at_end()) return {Kind::End};
-    if (byte_class(bytes_[position_]) == ByteClass::Regular) {
-      if (auto integer = read_small_integer()) return {.kind = Kind::Integer, .integer = *integer};
-      if (!is_numeric(bytes_[position_])) return {Kind::Keyword, take_word()};
+    // On copies, which stay in registers: a token is a few instructions.
+    const std::string_view bytes = bytes_;
+    const size_t start = skip_spaces(bytes, position_);
+    position_ = start;
+    if (start >= bytes.size()) return {Kind::End};
+    if (byte_class(bytes[start]) == ByteClass::Regular) {
+      size_t end = start;
+      int64_t value = 0;
+      for (; end < bytes.size() && is_digit(bytes[end]) && end - start < MAX_QUICK_DIGITS; ++end) {
+        value = value * 10 + (bytes[end] - '0');
+      }
+      // Digits alone, as long as an int64_t surely holds them.
+      if (end > start && (end == bytes.size() || !is_numeric(bytes[end]))) {
+        position_ = end;
+        return {.kind = Kind::Integer, .integer = value};
+      }
+      if (!is_numeric(bytes[start])) {
+        while (!ends_word(bytes, end)) ++end;
+        position_ = end;
+        return {Kind::Keyword, bytes.substr(start, end - start)};
+      }
     }
     return next_other_token();
   }
@@ -113,18 +133,6 @@ class Lexer {
     return bytes_.substr(start, position_ - start);
   }
 
-  // Digits alone, as long as an int64_t surely holds them; else nothing read.
-  std::optional<int64_t> read_small_integer() {
-    int64_t value = 0;
-    size_t end = position_;
-    for (; end < bytes_.size() && is_digit(bytes_[end]) && end - position_ < MAX_QUICK_DIGITS;
-         ++end) {
-      value = value * 10 + (bytes_[end] - '0');
-    }
-    if (end == position_ || (end < bytes_.size() && is_numeric(bytes_[end]))) return std::nullopt;
-    position_ = end;
-    return value;
-  }
   Token next_other_token();
 
   size_t literal_string_end() const;
