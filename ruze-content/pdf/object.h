@@ -67,10 +67,7 @@ class PdfObject {
   // Defined where `DictionaryEntry` is complete, as Clang needs it to be.
   explicit PdfObject(Value value);
   // Without the visit that replacing one value by another takes.
-  PdfObject& operator=(int64_t integer) {
-    value_ = integer;
-    return *this;
-  }
+  PdfObject& operator=(int64_t integer);
 
   // The value if it is a `T`, else null.
   template <class T>
@@ -106,6 +103,10 @@ struct DictionaryEntry {
 };
 
 inline PdfObject::PdfObject(Value value) : value_(std::move(value)) {}
+inline PdfObject& PdfObject::operator=(int64_t integer) {
+  value_ = integer;
+  return *this;
+}
 
 // Stands in for whatever is missing.
 const PdfObject& null_object();
