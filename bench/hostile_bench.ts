@@ -2,8 +2,8 @@
 // peak resident memory and its time, beside the limits that any document must keep. The files are
 // made here; each stands for one way in which a few bytes can be made to weigh much.
 //
-// DUVORO_HOSTILE=NAME,... runs only those. With DUVORO_BUILD=windows the Windows program runs under
-// Wine, whose own memory is then counted in.
+// DUVORO_HOSTILE=NAME,... runs only those, and DUVORO_HOSTILE_RUNS=N reads each N times (3). With
+// DUVORO_BUILD=windows the Windows program runs under Wine, whose own memory is then counted in.
 
 import { spawnSync } from "node:child_process";
 import * as fs from "node:fs";
@@ -11,11 +11,14 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { deflateRawSync, deflateSync } from "node:zlib";
 import { binFolder, onWindows } from "../tests/support/build";
-import { heading, report, reportAtMost } from "./measure";
+import { heading, percentile, reportAtMost } from "./measure";
 
 const MIB = 1 << 20;
 const MAX_RESIDENT_MB = 320;
-const MAX_SECONDS = 35;
+// A worker that reads one document indexes nothing else meanwhile.
+const MAX_SECONDS = 5;
+// Times vary from run to run: each document is read this often, its median and worst time shown.
+const RUNS = Number(process.env.DUVORO_HOSTILE_RUNS ?? 3);
 
 const latin1 = (text: string) => Buffer.from(text, "latin1");
 
@@ -57,6 +60,39 @@ const page = (extra = "") => `<< /Type /Page /Contents 4 0 R ${extra} >>`;
 /** A page whose content is `content`, object 4, followed by `rest` from object 5 on. */
 function onePage(content: Buffer, rest: (Buffer | string)[] = [], extra = ""): Buffer {
   return pdf([CATALOG, ONE_PAGE, page(extra), content, ...rest]);
+}
+
+/** `count` pages of their own, objects 3 on, each `page`; then `rest`, from object `count + 3` on. */
+function manyPages(count: number, page: string, rest: (Buffer | string)[]): Buffer {
+  const kids = Array.from({ length: count }, (_, i) => `${i + 3} 0 R`).join(" ");
+  const pages = Array.from({ length: count }, () => page);
+  return pdf([CATALOG, `<< /Type /Pages /Kids [${kids}] >>`, ...pages, ...rest]);
+}
+
+/** LZW codes of `size` copies of one byte: each code stands for one byte more than the last. */
+function lzwRun(byte: number, size: number): Buffer {
+  const FIRST_STRING = 258;
+  const LAST_STRING = 4095;
+  const codes: { code: number; width: number }[] = [];
+  // The decoder widens its codes one code early: before the table holds what the width cannot say.
+  const width = (strings: number) => Math.min(12, (FIRST_STRING + strings + 1).toString(2).length);
+  codes.push({ code: byte, width: width(0) });
+  let written = 1;
+  for (let strings = 0; written < size; ++strings) {
+    const code = Math.min(FIRST_STRING + strings, LAST_STRING);
+    codes.push({ code, width: width(strings) });
+    written += code - FIRST_STRING + 2;
+  }
+  const out: number[] = [];
+  let buffer = 0;
+  let bits = 0;
+  for (const { code, width } of codes) {
+    buffer = (buffer << width) | code;
+    for (bits += width; bits >= 8; bits -= 8) out.push((buffer >> (bits - 8)) & 0xff);
+    buffer &= (1 << bits) - 1;
+  }
+  if (bits > 0) out.push((buffer << (8 - bits)) & 0xff);
+  return Buffer.from(out);
 }
 
 /** Object streams whose members are parsed: each member is a page of the tree. */
@@ -205,6 +241,60 @@ const DOCUMENTS: Record<string, () => Buffer> = {
       stream("/Type /XObject /Subtype /Form", "BT (a) Tj ET ".repeat(100)),
     ]);
   },
+  // One stream behind a million filters, the content of two thousand pages.
+  "pdf million filters on many pages": () => {
+    let data = "BT (a) Tj ET";
+    for (let i = 0; i < 3; ++i) data = latin1(data).toString("hex");
+    return manyPages(2000, "<< /Type /Page /Contents 2003 0 R >>", [
+      stream(`/Filter [${"/AHx".repeat(1_000_000)}]`, data),
+    ]);
+  },
+  // Fonts looked up by name in a dictionary of half a million.
+  "pdf font dictionary of half a million": () => {
+    const fonts = 500_000;
+    const names = Array.from({ length: fonts }, (_, i) => `/F${i} 5 0 R`).join(" ");
+    const show = Array.from({ length: fonts }, (_, i) => `/F${i} 12 Tf (a) Tj`).join(" ");
+    return onePage(
+      stream(flate(1), deflateSync(latin1(`BT ${show} ET`), { level: 9 })),
+      ["<< /Type /Font /Subtype /Type1 >>"],
+      `/Resources << /Font << ${names} >> >>`,
+    );
+  },
+  // A code whose text is thirty thousand spaces, shown on line after line: each line break takes
+  // them off again, so the text never fills.
+  "pdf code of many spaces": () => {
+    const cmap = `begincmap 1 begincodespacerange <00> <FF> endcodespacerange
+      1 beginbfchar <01> <${"0020".repeat(30_000)}> endbfchar endcmap`;
+    return onePage(
+      stream(flate(2), bomb(`BT /F1 12 Tf 14 TL ${repeated("<01> ' ", 64 * MIB - 40)} ET`, 2)),
+      ["<< /Type /Font /Subtype /Type1 /ToUnicode 6 0 R >>", stream("", cmap)],
+      "/Resources << /Font << /F1 5 0 R >> >>",
+    );
+  },
+  // The same form on page after page, until the decoded bytes of the file are spent.
+  "pdf self-drawing form on many pages": () => selfDrawingForm(20_000),
+  // A small form that draws itself twice, as often as a page may enter forms, on many pages.
+  "pdf small self-drawing form on many pages": () =>
+    manyPages(
+      20_000,
+      "<< /Type /Page /Contents 20003 0 R /Resources << /XObject << /X 20004 0 R >> >> >>",
+      [
+        stream("", "/X Do"),
+        stream(
+          "/Type /XObject /Subtype /Form /Resources << /XObject << /X 20004 0 R >> >>",
+          "/X Do /X Do",
+        ),
+      ],
+    ),
+  // Content that decodes to 64 MiB of spaces, each code of the decoder a run, on many pages.
+  "pdf lzw bomb": () =>
+    manyPages(2000, "<< /Type /Page /Contents 2003 0 R >>", [
+      stream("/Filter /LZWDecode", lzwRun(0x20, 64 * MIB)),
+    ]),
+  "pdf run-length bomb": () =>
+    manyPages(2000, "<< /Type /Page /Contents 2003 0 R >>", [
+      stream("/Filter /RunLengthDecode", Buffer.alloc(MIB, Buffer.from([0x81, 0x20]))),
+    ]),
   // Trailers, each followed by a large dictionary.
   "pdf many trailers": () => {
     const dictionary = `<< ${"/A [0 0 0 0 0 0 0 0] ".repeat(50000)} >>`;
@@ -293,18 +383,19 @@ function longNames(): Buffer {
 }
 
 /** Each level of the form holds 64 MiB of content while the next one runs. */
-function selfDrawingForm(): Buffer {
-  const form = stream(
-    `/Type /XObject /Subtype /Form /Resources << /XObject << /X 5 0 R >> >> ${flate(2)}`,
-    bomb(`/X Do ${repeated("0 ", 64 * MIB)}`, 2),
+function selfDrawingForm(pages = 1): Buffer {
+  const [content, form] = [pages + 3, pages + 4];
+  return manyPages(
+    pages,
+    `<< /Type /Page /Contents ${content} 0 R /Resources << /XObject << /X ${form} 0 R >> >> >>`,
+    [
+      stream("", "/X Do"),
+      stream(
+        `/Type /XObject /Subtype /Form /Resources << /XObject << /X ${form} 0 R >> >> ${flate(2)}`,
+        bomb(`/X Do ${repeated("0 ", 64 * MIB)}`, 2),
+      ),
+    ],
   );
-  return pdf([
-    CATALOG,
-    ONE_PAGE,
-    "<< /Type /Page /Contents 4 0 R /Resources << /XObject << /X 5 0 R >> >> >>",
-    stream("", "/X Do"),
-    form,
-  ]);
 }
 
 interface Run {
@@ -332,28 +423,38 @@ const windowsPath = (path: string) => `C:${path.slice(driveC.length).replaceAll(
 
 const wanted = process.env.DUVORO_HOSTILE?.split(",");
 const folder = fs.mkdtempSync(join(onWindows ? driveC : tmpdir(), "hostile-"));
-let worst: { name: string; run: Run } | undefined;
-heading(`Hostile documents: peak resident memory (at most ${MAX_RESIDENT_MB} MB) and time`);
+let largest: { name: string; residentMb: number } | undefined;
+let longest: { name: string; seconds: number } | undefined;
+heading(
+  `Hostile documents: peak resident memory (at most ${MAX_RESIDENT_MB} MB) and time` +
+    ` (at most ${MAX_SECONDS} s), the most and the median and worst of ${RUNS} runs`,
+);
 for (const [name, make] of Object.entries(DOCUMENTS)) {
   if (wanted && !wanted.includes(name)) continue;
   const bytes = make();
   // The first word of the name is the file's extension.
   const path = join(folder, `${name.replaceAll(" ", "-")}.${name.split(" ")[0]}`);
   fs.writeFileSync(path, bytes);
-  const run = measure(path);
+  const runs = Array.from({ length: RUNS }, () => measure(path));
   fs.rmSync(path);
+  const residentMb = Math.max(...runs.map((run) => run.residentMb));
+  const seconds = runs.map((run) => run.seconds);
+  const worstSeconds = Math.max(...seconds);
   reportAtMost(
     `${name} (${(bytes.length / 1024).toFixed(0)} KB)`,
-    run.residentMb,
+    residentMb,
     MAX_RESIDENT_MB,
     "MB",
   );
-  reportAtMost("  its time", run.seconds, MAX_SECONDS, "s");
-  console.log(`    ${run.outcome}`);
-  if (!worst || run.residentMb > worst.run.residentMb) worst = { name, run };
+  reportAtMost("  its time, median", percentile(seconds, 0.5), MAX_SECONDS, "s");
+  reportAtMost("  its time, worst", worstSeconds, MAX_SECONDS, "s");
+  console.log(`    ${runs[0].outcome}`);
+  if (!largest || residentMb > largest.residentMb) largest = { name, residentMb };
+  if (!longest || worstSeconds > longest.seconds) longest = { name, seconds: worstSeconds };
 }
 fs.rmSync(folder, { recursive: true });
-if (worst) {
+if (largest && longest) {
   heading("The worst of them");
-  report(worst.name, worst.run.residentMb, `MB in ${worst.run.seconds} s`);
+  reportAtMost(largest.name, largest.residentMb, MAX_RESIDENT_MB, "MB");
+  reportAtMost(longest.name, longest.seconds, MAX_SECONDS, "s");
 }

@@ -22,6 +22,19 @@ std::string capped(std::string out, size_t limit) {
   return out;
 }
 
+// Appends a copy of what was written from `start` on. It may reach past the end of what is written,
+// by the byte that this copy writes first: a run of one byte is that byte, then one copy after
+// another, each a copy of what is written so far.
+void append_written(std::string& out, size_t start, size_t size) {
+  out.reserve(out.size() + size);  // so that each copy reads from where it writes
+  while (size > 0) {
+    const size_t part = std::min(size, out.size() - start);
+    out.append(out, start, part);
+    start += part;
+    size -= part;
+  }
+}
+
 // Reads numbers of a few bits each, most significant bit first.
 class BitReader {
  public:
@@ -112,7 +125,7 @@ std::string decode_lzw(std::string_view input, bool early_change, size_t limit) 
       out += static_cast<char>(code);
     } else {
       const Written string = strings[code - LZW_FIRST_STRING];
-      for (size_t i = 0; i < string.size; ++i) out += out[string.start + i];
+      append_written(out, string.start, string.size);
     }
     previous = {start, out.size() - start};
   }

@@ -12,12 +12,24 @@
 
 namespace ruze::content::pdf {
 
+enum class Filter { Flate, Lzw, Ascii85, AsciiHex, RunLength };
+
 struct FilterParams {
   int64_t predictor = 1;
   int64_t colors = 1;
   int64_t bits_per_component = 8;
   int64_t columns = 1;
   int64_t early_change = 1;
+
+  bool operator==(const FilterParams&) const = default;
+};
+
+// One filter, named `count` times in a row with the same parameters: a chain of a million filters
+// may be a few runs.
+struct FilterRun {
+  Filter filter;
+  FilterParams params;
+  size_t count;
 };
 
 // With or without a zlib header, sound or not. Nothing when not a byte could be decoded.

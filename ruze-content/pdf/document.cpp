@@ -14,6 +14,8 @@ PdfObject ParseBudget::parse(std::string_view source, const StopFlag& stop, Held
 }
 
 void PdfDocument::define(uint32_t number, std::string_view source) {
+  // A chain's filters may be objects that this one replaces or defines.
+  if (!chains_.empty()) chains_.clear();
   const auto found = objects_.find(number);
   if (found != objects_.end()) {
     found->second = {.unparsed = source};
@@ -23,6 +25,7 @@ void PdfDocument::define(uint32_t number, std::string_view source) {
 }
 
 void PdfDocument::define(uint32_t number, PdfStream stream) {
+  if (!chains_.empty()) chains_.clear();
   const auto found = objects_.find(number);
   if (found != objects_.end()) {
     found->second = {.object = PdfObject(std::move(stream))};
@@ -56,6 +59,15 @@ const PdfObject& PdfDocument::object(uint32_t number) {
   Slot& slot = found->second;
   if (!slot.unparsed.empty()) slot.object = parse(std::exchange(slot.unparsed, {}));
   return slot.object;
+}
+
+const FilterChain* PdfDocument::kept_chain(const PdfStream& stream) const {
+  const auto found = chains_.find(&stream);
+  return found == chains_.end() ? nullptr : &found->second;
+}
+
+const FilterChain& PdfDocument::keep_chain(const PdfStream& stream, FilterChain chain) {
+  return chains_.insert_or_assign(&stream, std::move(chain)).first->second;
 }
 
 const PdfObject& PdfDocument::resolve(const PdfObject& start) {

@@ -10,6 +10,7 @@
 
 #include "ruze-base/stop_flag.h"
 #include "ruze-content/extract/budget.h"
+#include "ruze-content/pdf/decoders.h"
 #include "ruze-content/pdf/object.h"
 
 namespace ruze::content::pdf {
@@ -30,6 +31,12 @@ class ParseBudget {
 
  private:
   size_t bytes_;
+};
+
+// The filters of a stream, as its dictionary names them; nothing when one of them is not decoded.
+struct FilterChain {
+  std::optional<std::vector<FilterRun>> runs;
+  Held held;
 };
 
 // The decoded bytes of a stream, and the share of the document's memory that they hold.
@@ -85,6 +92,11 @@ class PdfDocument {
     return resolve(resolve(dictionary)[key]);
   }
 
+  // A stream can be decoded for every page, and its dictionary can name a million filters: each
+  // stream's chain is read once, and kept while the objects stay as they are.
+  const FilterChain* kept_chain(const PdfStream& stream) const;
+  const FilterChain& keep_chain(const PdfStream& stream, FilterChain chain);
+
   // All decoded streams together have a total, apart from the memory that they hold at once.
   bool may_decode() const { return decoded_total_ < MAX_DECODED_TOTAL; }
   // False when these bytes go beyond it.
@@ -106,6 +118,7 @@ class PdfDocument {
   // Not hashed: the file chooses the numbers, and could make them all collide.
   std::map<uint32_t, Slot> objects_;
   std::deque<Decoded> kept_streams_;
+  std::map<const PdfStream*, FilterChain> chains_;
   uint64_t decoded_total_ = 0;
 };
 

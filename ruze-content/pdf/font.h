@@ -24,7 +24,7 @@ class PdfFont {
   // `bytes` must not be empty.
   Code first_code(std::string_view bytes) const;
   // What the character map says, which has the last word.
-  std::optional<std::string_view> mapped_text(Code code) const { return to_unicode_.text_of(code); }
+  std::optional<GlyphText> mapped_text(Code code) const { return to_unicode_.text_of(code); }
   // What the encoding says.
   std::optional<char32_t> character(Code code) const;
   // In thousandths of the font size.

@@ -51,7 +51,9 @@ void ContentInterpreter::run_content_stream(std::string_view content, const PdfO
   Held strings(document_.memory());
   if (!strings.take(content.size())) return;
   Lexer lexer(content, document_.stop());
-  for (Operands operands(document_.memory()); !output_.full();) {
+  // Only operators add to the output, so it is asked whether it is full after each of them.
+  if (output_.full()) return;
+  for (Operands operands(document_.memory());;) {
     const Token token = lexer.next_token();
     if (token.kind == Token::Kind::End) return;
     if (!is_operator(token)) {
@@ -70,6 +72,7 @@ void ContentInterpreter::run_content_stream(std::string_view content, const PdfO
       run_operator(token.bytes, operands, resources);
     }
     operands.clear();
+    if (output_.full()) return;
   }
 }
 

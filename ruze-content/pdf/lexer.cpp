@@ -15,7 +15,6 @@ using Kind = Token::Kind;
 constexpr double LARGEST_INTEGER = 9e18;
 
 constexpr bool is_sign(char c) { return c == '+' || c == '-'; }
-constexpr bool is_numeric(char c) { return ascii::is_digit(c) || is_sign(c) || c == '.'; }
 constexpr bool is_octal(char c) { return c >= '0' && c <= '7'; }
 
 // Digits with at most one point.
@@ -66,11 +65,7 @@ void Lexer::skip_spaces_and_comments() {
   }
 }
 
-Token Lexer::next_token() {
-  // The last string is no longer needed, and a huge one should not outlast it. (Assigning an empty
-  // string would keep its buffer.)
-  if (decoded_.capacity() > MAX_KEPT_CAPACITY) std::string().swap(decoded_);
-  if (stop_.requested()) position_ = bytes_.size();
+Token Lexer::next_other_token() {
   skip_spaces_and_comments();
   if (at_end()) return {Kind::End};
   const char first = bytes_[position_];
@@ -90,12 +85,6 @@ bool Lexer::skip(char expected) {
   if (at_end() || bytes_[position_] != expected) return false;
   ++position_;
   return true;
-}
-
-std::string_view Lexer::take_word() {
-  const size_t start = position_;
-  while (!ends_word(bytes_, position_)) ++position_;
-  return bytes_.substr(start, position_ - start);
 }
 
 // Past the parenthesis that closes a literal string begun before `position`, or the end.

@@ -1,18 +1,46 @@
 #include "ruze-content/pdf/object.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ruze::content::pdf {
-namespace {
 
-const PdfObject* dict_get(const Dictionary& dictionary, std::string_view key) {
-  for (auto entry = dictionary.rbegin(); entry != dictionary.rend(); ++entry) {
-    if (entry->key == key) return &entry->value;
+Dictionary::Dictionary(std::vector<DictionaryEntry> entries) : entries_(std::move(entries)) {
+  if (entries_.size() <= MAX_UNORDERED_SIZE) return;
+  // The positions are put in order, not the entries, so that the last of each key comes first.
+  std::vector<uint32_t> order(entries_.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::sort(order, [&](uint32_t left, uint32_t right) {
+    const auto by_key = entries_[left].key <=> entries_[right].key;
+    return by_key != 0 ? by_key < 0 : left > right;
+  });
+  // Then each entry goes where its position went, one cycle of places after another.
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    DictionaryEntry first = std::move(entries_[start]);
+    uint32_t place = start;
+    for (uint32_t from = order[place]; from != start; place = from, from = order[place]) {
+      entries_[place] = std::move(entries_[from]);
+      order[place] = place;
+    }
+    entries_[place] = std::move(first);
+    order[place] = place;
   }
-  return nullptr;
+  const auto duplicates = std::ranges::unique(entries_, {}, &DictionaryEntry::key);
+  entries_.erase(duplicates.begin(), duplicates.end());
 }
 
-}  // namespace
+const PdfObject* Dictionary::find(std::string_view key) const {
+  if (entries_.size() <= MAX_UNORDERED_SIZE) {
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+      if (entry->key == key) return &entry->value;
+    }
+    return nullptr;
+  }
+  const auto found = std::ranges::lower_bound(
+      entries_, key, {}, [](const DictionaryEntry& entry) { return std::string_view(entry.key); });
+  return found != entries_.end() && found->key == key ? &found->value : nullptr;
+}
 
 std::optional<int64_t> PdfObject::as_int() const {
   if (const auto* integer = as<int64_t>()) return *integer;
@@ -44,9 +72,9 @@ Dictionary PdfObject::take_dictionary() && {
 }
 
 const PdfObject* PdfObject::find(std::string_view key) const {
-  if (const auto* stream = as<PdfStream>()) return dict_get(stream->dictionary, key);
+  if (const auto* stream = as<PdfStream>()) return stream->dictionary.find(key);
   const auto* dictionary = as<Dictionary>();
-  return dictionary ? dict_get(*dictionary, key) : nullptr;
+  return dictionary ? dictionary->find(key) : nullptr;
 }
 
 const PdfObject& PdfObject::operator[](std::string_view key) const {

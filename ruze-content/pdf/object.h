@@ -27,7 +27,29 @@ struct Reference {
 using Array = std::vector<PdfObject>;
 
 struct DictionaryEntry;
-using Dictionary = std::vector<DictionaryEntry>;  // in file order, duplicates included
+
+// The entries of a dictionary. A small one keeps them in file order, duplicates included; a large
+// one keeps the last of each key alone, in order of the keys, so that a file cannot make each
+// look-up cost as much as reading it: a page may have half a million fonts, each looked up again
+// and again.
+class Dictionary {
+ public:
+  Dictionary() = default;
+  explicit Dictionary(std::vector<DictionaryEntry> entries);
+
+  // Of duplicate keys, the last.
+  const PdfObject* find(std::string_view key) const;
+
+  // Up to this many, a look-up reads them all, which is as quick and takes nothing more.
+  static constexpr size_t MAX_UNORDERED_SIZE = 16;
+  // What putting `size` entries in order takes while it lasts.
+  static constexpr size_t ordering_size(size_t size) {
+    return size > MAX_UNORDERED_SIZE ? size * sizeof(uint32_t) : 0;
+  }
+
+ private:
+  std::vector<DictionaryEntry> entries_;
+};
 
 struct PdfStream {
   Dictionary dictionary;
@@ -44,6 +66,8 @@ class PdfObject {
   PdfObject() = default;
   // Defined where `DictionaryEntry` is complete, as Clang needs it to be.
   explicit PdfObject(Value value);
+  // Without the visit that replacing one value by another takes.
+  PdfObject& operator=(int64_t integer);
 
   // The value if it is a `T`, else null.
   template <class T>
@@ -79,6 +103,10 @@ struct DictionaryEntry {
 };
 
 inline PdfObject::PdfObject(Value value) : value_(std::move(value)) {}
+inline PdfObject& PdfObject::operator=(int64_t integer) {
+  value_ = integer;
+  return *this;
+}
 
 // Stands in for whatever is missing.
 const PdfObject& null_object();

@@ -1,5 +1,6 @@
 #include "ruze-content/pdf/parser.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ruze::content::pdf {
@@ -96,19 +97,30 @@ struct Parser {
   }
 
   Dictionary dictionary(int depth) {
-    Dictionary entries;
+    std::vector<DictionaryEntry> entries;
+    read_entries(entries, depth);
+    // Putting a large one in order takes room for a moment. Without it, what a small one may hold
+    // is kept.
+    Held ordering = held.budget() ? Held(*held.budget()) : Held();
+    if (!ordering.take(Dictionary::ordering_size(entries.size()))) {
+      entries.resize(std::min(entries.size(), Dictionary::MAX_UNORDERED_SIZE));
+    }
+    return Dictionary(std::move(entries));
+  }
+
+  void read_entries(std::vector<DictionaryEntry>& entries, int depth) {
     for (;;) {
       const Token name = next_inside();
-      if (name.kind == Kind::End || name.kind == Kind::DictEnd) return entries;
+      if (name.kind == Kind::End || name.kind == Kind::DictEnd) return;
       if (name.kind != Kind::Name) continue;
       std::string key(name.bytes);
       const Token token = next_inside();
-      if (token.kind == Kind::End) return entries;
+      if (token.kind == Kind::End) return;
       const bool keep =
           claim_element(entries.size(), DICTIONARY_ENTRY_SIZE + heap_size(key.size()));
       PdfObject object(value(token, depth));
       if (keep) entries.push_back({std::move(key), std::move(object)});
-      if (token.kind == Kind::DictEnd) return entries;
+      if (token.kind == Kind::DictEnd) return;
     }
   }
 };

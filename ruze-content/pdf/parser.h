@@ -25,26 +25,46 @@ class Operands {
 
   // Reads one more, and drops it when there are `max_size` already.
   void read(const Token& first, Lexer& lexer, size_t max_size = SIZE_MAX) {
+    // Most operands are numbers: they need no parsing, and nothing of theirs outlasts them.
+    if (first.kind == Token::Kind::Integer) {
+      if (has_room(max_size)) next_place() = first.integer;
+      return;
+    }
     PdfObject object = parse_object(first, lexer, References::NotAllowed, held_);
-    if (size() < max_size && held_.take(sizeof(PdfObject))) objects_.push_back(std::move(object));
+    if (has_room(max_size)) {
+      next_place() = std::move(object);
+      only_numbers_ = false;
+    }
   }
   // A character map can list hundreds of thousands, page contents only a few: the room of many goes
-  // back with them.
+  // back with them. The places of a few are used again.
   void clear() {
-    if (objects_.capacity() > MAX_OPERANDS) {
+    if (objects_.size() > MAX_OPERANDS) {
       discard(objects_);
-    } else {
-      objects_.clear();
+    } else if (!only_numbers_) {
+      for (size_t i = 0; i < size_; ++i) objects_[i] = PdfObject();
     }
+    size_ = 0;
+    only_numbers_ = true;
     held_.release();
   }
 
-  size_t size() const { return objects_.size(); }
+  size_t size() const { return size_; }
   // The null object beyond the last.
-  const PdfObject& operator[](size_t index) const { return element_at(objects_, index); }
+  const PdfObject& operator[](size_t index) const {
+    return index < size_ ? objects_[index] : null_object();
+  }
 
  private:
-  std::vector<PdfObject> objects_;
+  bool has_room(size_t max_size) { return size_ < max_size && held_.take(sizeof(PdfObject)); }
+  PdfObject& next_place() {
+    if (size_ == objects_.size()) objects_.emplace_back();
+    return objects_[size_++];
+  }
+
+  std::vector<PdfObject> objects_;  // the first `size_` of them
+  size_t size_ = 0;
+  bool only_numbers_ = true;
   Held held_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ruze-content/extract/text.h"
 #include "ruze-content/pdf/decoders.h"
 #include "ruze-content/pdf/filters.h"
 #include "ruze-content/pdf/interpreter.h"
@@ -37,7 +36,7 @@ class TextReader {
       const std::string_view content = decoded ? std::string_view(decoded->bytes) : "";
       if (!content.contains("BT") || !(content.contains("Tj") || content.contains("TJ"))) continue;
       ContentInterpreter(document_, fonts_, output_).run_content_stream(content, null_object());
-      text::push_break(output_.text, '\n');
+      output_.push_break('\n');
     }
   }
 
@@ -56,14 +55,19 @@ class TextReader {
         discard(content);
       }
       if (done()) break;
-      const std::optional<Decoded> part = decode_stream(document_, element);
+      std::optional<Decoded> part = decode_stream(document_, element);
       if (!part) continue;
-      if (!content.held.budget()) content.held = Held(document_.memory());
+      // The first part is taken as it is: a line feed at the end of the content would change
+      // nothing, and copying a large part costs as much as decoding it.
+      if (content.bytes.empty()) {
+        content = std::move(*part);
+        continue;
+      }
       if (!reserve_held(content.bytes, part->bytes.size() + 1, content.held)) break;
-      content.bytes.append(part->bytes) += '\n';
+      (content.bytes += '\n').append(part->bytes);
     }
     interpreter.run_content_stream(content.bytes, *page.resources);
-    text::push_break(output_.text, '\n');
+    output_.push_break('\n');
   }
 
   PdfDocument& document_;
@@ -83,7 +87,7 @@ Result<std::string> extract_pdf_text(std::string_view bytes, size_t text_cap,
   if (trailer.encrypted) return fail("encrypted");
   unpack_object_streams(document);
 
-  TextOutput output{text_cap};
+  TextOutput output(text_cap);
   TextReader reader(document, output);
   const std::vector<Page> pages = find_pages(document, trailer.root);
   if (pages.empty()) {
@@ -92,8 +96,7 @@ Result<std::string> extract_pdf_text(std::string_view bytes, size_t text_cap,
     reader.read_pages(pages);
   }
   if (document.stopped()) return timed_out();
-  text::cut_to(output.text, text_cap);
-  return std::move(output.text);
+  return std::move(output).finish();
 }
 
 }  // namespace ruze::content::pdf

@@ -1,5 +1,7 @@
 #include "ruze-content/pdf/to_unicode.h"
 
+#include <algorithm>
+
 #include "ruze-base/utf.h"
 #include "ruze-content/extract/encoding.h"
 #include "ruze-content/pdf/encodings.h"
@@ -17,7 +19,49 @@ void increment_last_unit(std::string& utf16) {
   if (++utf16.back() == '\0') ++utf16[utf16.size() - 2];
 }
 
+// Destinations are mostly ASCII, whose units need no decoding: each is its low byte. The bytes of
+// the units that start `utf16` and are ASCII.
+size_t ascii_units_size(std::string_view utf16) {
+  size_t at = 0;
+  while (at < utf16.size() && utf16[at] == '\0' && static_cast<uint8_t>(utf16[at + 1]) < 0x80) {
+    at += 2;
+  }
+  return at;
+}
+
+constexpr char32_t FIRST_LIGATURE = 0xFB00;
+constexpr std::string_view LIGATURES[] = {"ff", "fi", "fl", "ffi", "ffl"};
+
+// Rewrites the text from `start` on as glyph text, in place: no character grows.
+void make_glyph_text(std::string& text, size_t start) {
+  size_t written = start;
+  std::string glyph;
+  for (size_t at = start; at < text.size();) {
+    // Most of it is printable ASCII, which stays as it is.
+    if (const auto byte = static_cast<uint8_t>(text[at]); byte >= ' ' && byte < 0x80) {
+      text[written++] = text[at++];
+      continue;
+    }
+    const DecodedChar found = decode_utf8(text, at);
+    at += found.size;
+    glyph.clear();
+    append_glyph_char(glyph, found.value);
+    written = glyph.copy(text.data() + written, glyph.size()) + written;
+  }
+  text.resize(written);
+}
+
 }  // namespace
+
+void append_glyph_char(std::string& out, char32_t c) {
+  if (c == '\t' || c == '\n' || c == 0xA0) {
+    out += ' ';
+  } else if (c >= FIRST_LIGATURE && c < FIRST_LIGATURE + std::size(LIGATURES)) {
+    out += LIGATURES[c - FIRST_LIGATURE];
+  } else if (c >= ' ' && c != 0xFEFF && c != REPLACEMENT_CHARACTER) {
+    append_utf8(out, c);
+  }
+}
 
 Code Code::of(std::string_view bytes) {
   Code code{static_cast<uint32_t>(bytes.size()), 0};
@@ -59,10 +103,11 @@ std::optional<size_t> ToUnicodeMap::code_size(std::string_view bytes) const {
   return std::nullopt;
 }
 
-std::optional<std::string_view> ToUnicodeMap::text_of(Code code) const {
+std::optional<GlyphText> ToUnicodeMap::text_of(Code code) const {
   const auto found = mappings_.find(code);
   if (found == mappings_.end()) return std::nullopt;
-  return std::string_view(texts_).substr(found->second.start, found->second.size);
+  const Slice& slice = found->second;
+  return GlyphText{std::string_view(texts_).substr(slice.start, slice.size), slice.spaces};
 }
 
 size_t ToUnicodeMap::memory_size() const { return held_.size(); }
@@ -110,7 +155,9 @@ void ToUnicodeMap::insert_destination(Code code, std::string_view destination) {
   if (!make_room(most_text_of(destination))) return;
   const size_t start = texts_.size();
   if (destination.size() % 2 == 0) {
-    text::decode_utf16(destination, text::ByteOrder::Big, texts_);
+    const size_t ascii = ascii_units_size(destination);
+    for (size_t at = 1; at < ascii; at += 2) texts_ += destination[at];
+    text::decode_utf16(destination.substr(ascii), text::ByteOrder::Big, texts_);
   } else {
     for (const char byte : destination) append_utf8(texts_, static_cast<uint8_t>(byte));
   }
@@ -118,7 +165,12 @@ void ToUnicodeMap::insert_destination(Code code, std::string_view destination) {
 }
 
 void ToUnicodeMap::record(Code code, size_t start) {
-  const Slice slice{static_cast<uint32_t>(start), static_cast<uint32_t>(texts_.size() - start)};
+  make_glyph_text(texts_, start);
+  const size_t glyphs_end = std::max(texts_.find_last_not_of(' ') + 1, start);
+  const auto spaces = static_cast<uint32_t>(texts_.size() - glyphs_end);
+  texts_.resize(glyphs_end);
+  const Slice slice{static_cast<uint32_t>(start), static_cast<uint32_t>(glyphs_end - start),
+                    spaces};
   mappings_.insert_or_assign(mappings_.end(), code, slice);
   code_sizes_.set(code.size);
 }

@@ -26,6 +26,16 @@ struct Code {
   auto operator<=>(const Code&) const = default;
 };
 
+// Appends a character as it stands in extracted text: controls, byte-order marks and U+FFFD are
+// dropped, tabs, line ends and no-break spaces become spaces, ligatures are spelled out.
+void append_glyph_char(std::string& out, char32_t character);
+
+// What a code says, written as `append_glyph_char` writes it: the text, then as many spaces again.
+struct GlyphText {
+  std::string_view glyphs;  // never ends with a space
+  size_t spaces;
+};
+
 class ToUnicodeMap {
  public:
   ToUnicodeMap() = default;
@@ -36,8 +46,8 @@ class ToUnicodeMap {
   bool empty() const { return mappings_.empty(); }
   // The size of the code with which `bytes` start, if the map can tell.
   std::optional<size_t> code_size(std::string_view bytes) const;
-  // UTF-8, and possibly empty.
-  std::optional<std::string_view> text_of(Code code) const;
+  // Possibly empty.
+  std::optional<GlyphText> text_of(Code code) const;
 
   // What it holds of the budget.
   size_t memory_size() const;
@@ -49,8 +59,9 @@ class ToUnicodeMap {
     Code low, high;
     bool contains(std::string_view bytes) const;
   };
+  // Spaces at the end are counted, not kept: a code may stand for thousands of them.
   struct Slice {
-    uint32_t start, size;
+    uint32_t start, size, spaces;
   };
 
   static std::optional<Code> code_of(const PdfObject& operand);

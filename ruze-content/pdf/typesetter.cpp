@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ruze-base/unicode.h"
 #include "ruze-base/utf.h"
 #include "ruze-content/extract/text.h"
 
@@ -18,22 +19,48 @@ constexpr double WORD_ADJUSTMENT = -200;
 
 constexpr Code SPACE_CODE = {.size = 1, .value = ' '};
 
-constexpr char32_t FIRST_LIGATURE = 0xFB00;
-constexpr std::string_view LIGATURES[] = {"ff", "fi", "fl", "ffi", "ffl"};
-
-void push_text_char(std::string& out, char32_t c) {
-  if (c == '\t' || c == '\n' || c == 0xA0) {
-    out += ' ';
-  } else if (c >= FIRST_LIGATURE && c < FIRST_LIGATURE + std::size(LIGATURES)) {
-    out += LIGATURES[c - FIRST_LIGATURE];
-  } else if (c >= ' ' && c != 0xFEFF && c != REPLACEMENT_CHARACTER) {
-    append_utf8(out, c);
-  }
-}
+bool is_continuation_byte(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
 
 double length(double x, double y) { return std::sqrt(x * x + y * y); }
 
 }  // namespace
+
+void TextOutput::append(std::string_view glyphs, size_t spaces) {
+  if (full()) return;
+  if (!glyphs.empty()) {
+    write_spaces();
+    size_t end = std::min(glyphs.size(), cap_ - text_.size());
+    while (end < glyphs.size() && is_continuation_byte(glyphs[end])) ++end;
+    text_.append(glyphs.substr(0, end));
+    if (full()) return;
+  }
+  spaces_ += std::min(spaces, cap_ - text_.size() - spaces_);
+}
+
+void TextOutput::append(char32_t character) {
+  std::string glyph;
+  append_glyph_char(glyph, character);
+  if (glyph == " ") return append({}, 1);
+  append(glyph);
+}
+
+void TextOutput::push_break(char separator) {
+  if (separator == '\n') {
+    spaces_ = 0;
+    if (!text_.empty() && text_.back() != '\n') text_ += '\n';
+  } else if (spaces_ == 0 && !text_.empty() &&
+             !is_whitespace(decode_utf8_before(text_, text_.size()).value)) {
+    spaces_ = 1;
+  }
+}
+
+std::string TextOutput::finish() && {
+  write_spaces();
+  text::cut_to(text_, cap_);
+  return std::move(text_);
+}
+
+void TextOutput::write_spaces() { text_.append(std::exchange(spaces_, 0), ' '); }
 
 void Typesetter::move_line(double x, double y) {
   start_line(concat_matrix({.e = x, .f = y}, placement.line_matrix));
@@ -56,7 +83,7 @@ void Typesetter::show_text(std::string_view bytes) {
 
 void Typesetter::adjust(double amount) {
   advance(-amount / 1000 * style.font_size * style.horizontal_scaling);
-  if (amount < WORD_ADJUSTMENT) text::push_break(output_.text, ' ');
+  if (amount < WORD_ADJUSTMENT) output_.push_break(' ');
   previous_end_ = position();
 }
 
@@ -82,21 +109,17 @@ void Typesetter::separate_from(Point previous_end) {
   const double across = baseline.y * gap.x - baseline.x * gap.y;
   const double along = baseline.x * gap.x + baseline.y * gap.y;
   if (std::abs(across) > LINE_GAP * size) {
-    text::push_break(output_.text, '\n');
+    output_.push_break('\n');
   } else if (along > WORD_GAP * size || along < BACKWARD_WORD_GAP * size) {
-    text::push_break(output_.text, ' ');
+    output_.push_break(' ');
   }
 }
 
 void Typesetter::push_code(Code code) {
   if (const auto mapped = style.font->mapped_text(code)) {
-    for (size_t at = 0; at < mapped->size() && !output_.full();) {
-      const DecodedChar found = decode_utf8(*mapped, at);
-      push_text_char(output_.text, found.value);
-      at += found.size;
-    }
+    output_.append(mapped->glyphs, mapped->spaces);
   } else if (const auto character = style.font->character(code)) {
-    push_text_char(output_.text, *character);
+    output_.append(*character);
   }
 }
 

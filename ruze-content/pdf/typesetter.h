@@ -13,12 +13,32 @@
 
 namespace ruze::content::pdf {
 
-// The text of a whole document, while it grows.
-struct TextOutput {
-  size_t cap;
-  std::string text;
+// The text of a whole document, while it grows. The spaces at its end are counted, not written,
+// until something other follows them: a line break takes them off again, and one code can stand for
+// thousands of spaces, shown on every line.
+class TextOutput {
+ public:
+  explicit TextOutput(size_t cap) : cap_(cap) {}
 
-  bool full() const { return text.size() >= cap; }
+  bool full() const { return text_.size() + spaces_ >= cap_; }
+  // Glyph text as `append_glyph_char` writes it, then `spaces` spaces. As if written character by
+  // character until full: the character that passes the cap is written, and cut off by `text`.
+  void append(std::string_view glyphs, size_t spaces = 0);
+  void append(char32_t character);
+  // As `text::push_break` does to text.
+  void push_break(char separator);
+
+  // All of it, the last spaces too.
+  std::string text() const { return text_ + std::string(spaces_, ' '); }
+  // At most the cap, cut at a character boundary.
+  std::string finish() &&;
+
+ private:
+  void write_spaces();
+
+  size_t cap_;
+  std::string text_;  // never ends with a space: those are counted
+  size_t spaces_ = 0;
 };
 
 // Where the next glyph goes.

@@ -90,9 +90,26 @@ TEST(PdfBudgets, TextThatACharacterMapMultiplies) {
   PdfDocument document(bytes, StopFlag());
   scan_objects(document);
   FontCache fonts(document);
-  TextOutput output{.cap = 1000};
+  TextOutput output(1000);
   ContentInterpreter(document, fonts, output).run_content_stream(content, document.object(1));
-  EXPECT_EQ(output.text, std::string(1000, 'x'));
+  EXPECT_EQ(output.text(), std::string(1000, 'x'));
+
+  // Spaces at the end, which are counted rather than written, fill the text all the same.
+  std::string spaces_map = "begincmap 1 beginbfchar <01> <";
+  for (int i = 0; i < 20'000; ++i) spaces_map += "0020";
+  spaces_map += "> endbfchar endcmap";
+  const std::string spaces_bytes = pdf_file({
+      "<< /Font << /F1 2 0 R >> >>",
+      "<< /Type /Font /Subtype /Type1 /ToUnicode 3 0 R >>",
+      stream("", spaces_map),
+  });
+  PdfDocument spaces_document(spaces_bytes, StopFlag());
+  scan_objects(spaces_document);
+  FontCache spaces_fonts(spaces_document);
+  TextOutput spaces(1000);
+  ContentInterpreter(spaces_document, spaces_fonts, spaces)
+      .run_content_stream("BT /F1 12 Tf (a) Tj <01> Tj (b) Tj ET", spaces_document.object(1));
+  EXPECT_EQ(spaces.text(), "a" + std::string(999, ' '));
 }
 
 TEST(PdfBudgets, WidthsOfACompositeFont) {
@@ -181,10 +198,10 @@ TEST(PdfBudgets, FormsThatDrawThemselvesHoldNoMoreThanTheMemory) {
   const PdfObject& resources = document.object(1);
   const size_t left = document.memory().left();
   FontCache fonts(document);
-  TextOutput output{.cap = MAX_TEXT_SIZE};
+  TextOutput output(MAX_TEXT_SIZE);
   ContentInterpreter(document, fonts, output).run_content_stream("/X Do", resources);
   // Each level holds its content, and as much again for the strings it may copy: two levels fit.
-  EXPECT_EQ(std::ranges::count(output.text, 'a'), 2);
+  EXPECT_EQ(std::ranges::count(output.text(), 'a'), 2);
   EXPECT_EQ(document.memory().left(), left);
 }
 
@@ -196,9 +213,9 @@ TEST(PdfBudgets, OperandsBeyondTheMemoryAreDropped) {
   PdfDocument document(bytes, StopFlag(), MIB);
   const size_t left = document.memory().left();
   FontCache fonts(document);
-  TextOutput output{.cap = MAX_TEXT_SIZE};
+  TextOutput output(MAX_TEXT_SIZE);
   ContentInterpreter(document, fonts, output).run_content_stream(content, null_object());
-  EXPECT_EQ(output.text, "after");
+  EXPECT_EQ(output.text(), "after");
   EXPECT_EQ(document.memory().left(), left);
 }
 

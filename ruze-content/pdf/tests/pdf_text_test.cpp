@@ -33,6 +33,18 @@ std::string page_file(std::string_view content, std::vector<std::string> more = 
   return pdf_file(objects);
 }
 
+std::string repeated(std::string_view text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  for (const char byte : bytes) out += fmt::format("{:02X}", static_cast<uint8_t>(byte));
+  return out;
+}
+
 std::string text_of(const std::string& file) {
   const Result<std::string> text = extract_pdf_text(file, MAX_TEXT_SIZE, StopFlag());
   return text ? *text : "error: " + text.error().full();
@@ -120,6 +132,16 @@ std::vector<Case> filter_cases() {
   std::string long_content = hello;
   for (int line = 0; line < 500; ++line) long_content += fmt::format("\n% line {}", line * 7919);
   const std::string cut_off = test::deflate_zlib(long_content + " BT (World) Tj ET");
+  // Rows of four bytes, each the difference to the row above, deflated and written in hexadecimal
+  // nine times over.
+  std::string rows;
+  for (size_t at = 0; at < hello.size(); at += 4) {
+    rows += '\x02';
+    for (size_t i = at; i < at + 4; ++i)
+      rows += static_cast<char>(hello[i] - (at > 0 ? hello[i - 4] : 0));
+  }
+  std::string long_chain_data = test::deflate_zlib(rows);
+  for (int times = 0; times < 9; ++times) long_chain_data = hex(long_chain_data);
   return {
       {"hexadecimal", page_file("4254 28 48 6 929 546A 2045 54>", {}, "/Filter /AHx"), "Hi\n"},
       {"base-85", page_file("<~6<#'U880Lq<,*OE;u~>", {}, "/Filter [/A85]"), "Hi\n"},
@@ -135,6 +157,15 @@ std::vector<Case> filter_cases() {
       {"deflate cut off", page_file(cut_off.substr(0, cut_off.size() / 2), {}, "/Filter /Fl"),
        "Hello\n"},
       {"an image filter", page_file(hello, {}, "/Filter [/AHx /DCTDecode]"), ""},
+      {"a long chain, each filter with its parameters",
+       page_file(long_chain_data, {},
+                 "/Filter [" + repeated("/AHx ", 9) + "/Fl] /DecodeParms [" + repeated("null ", 9) +
+                     "<< /Predictor 12 /Columns 4 >>]"),
+       "Hello\n"},
+      {"a chain that runs out of data",
+       page_file("48", {}, "/Filter [" + repeated("/AHx ", 50) + "]"), ""},
+      {"a chain that runs out of data before a filter that fails",
+       page_file("48", {}, "/Filter [" + repeated("/AHx ", 50) + "/Fl]"), ""},
   };
 }
 
@@ -161,6 +192,12 @@ std::vector<Case> font_cases() {
        cmap_file(simple, "beginbfchar <01> <00660066> <02> /fi <03> <0009> <04> <000D> endbfchar",
                  "<01030204>"),
        "ff fi\n"},
+      {"a code of many spaces, between words and at the ends of lines",
+       page_file("BT /F1 12 Tf 14 TL (a) Tj <01> Tj (b) ' <01> Tj (c) Tj <01> Tj ET",
+                 {"<< /Subtype /Type1 /ToUnicode 7 0 R >>", "<< >>",
+                  stream("", "begincodespacerange <00> <FF> endcodespacerange beginbfchar <01> <" +
+                                 repeated("0020", 3000) + "> endbfchar")}),
+       "a\nb" + std::string(3000, ' ') + "c\n"},
       {"two code lengths",
        cmap_file(simple,
                  "begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange beginbfchar "
