@@ -1,4 +1,4 @@
-# Formatting, the direction of includes, and clang-tidy.
+# Formatting, the direction of includes, the lifetime of guards, and clang-tidy.
 
 # Tracked and new files that match the patterns.
 source_files() {
@@ -38,13 +38,15 @@ declare -A INCLUDES_BANNED=(
 
 check_style() {
   local place
-  say "Checking the formatting and the direction of includes"
+  say "Checking the formatting, the direction of includes and the guards of loops"
   run_formatters "--dry-run --Werror" --check
   for place in "${!INCLUDES_BANNED[@]}"; do
     if git grep --untracked -nE "#include \"${INCLUDES_BANNED[$place]}" -- "$place"; then
       die "$place includes what it must not know"
     fi
   done
+  source_files '*.cpp' '*.h' | xargs -r scripts/guard_lifetimes.py ||
+    die "name the guard of each loop above, so that its lock lasts the whole loop"
 }
 
 command_lint() {

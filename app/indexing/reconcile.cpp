@@ -1,6 +1,7 @@
 #include "app/indexing/reconcile.h"
 
 #include <set>
+#include <vector>
 
 #include "app/indexing/index_file.h"
 #include "app/indexing/log.h"
@@ -75,9 +76,8 @@ void reconcile_volumes(AppState& state) {
 
   // A volume whose worker is only replaced stays searchable meanwhile.
   Roots unwanted = stop_outdated_workers(state, wanted);
-  for (const core::VolumeInfo& volume : state.index.read()->volumes()) {
-    unwanted.insert(to_lower(volume.root));
-  }
+  const std::vector<core::VolumeInfo> volumes = state.index.read()->volumes();
+  for (const core::VolumeInfo& volume : volumes) unwanted.insert(to_lower(volume.root));
   std::erase_if(unwanted, [&](const std::string& root) { return wanted.contains(root); });
   if (!unwanted.empty()) remove_volumes(state, unwanted);
 

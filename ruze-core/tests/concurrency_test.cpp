@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <atomic>
 #include <thread>
 
 #include "ruze-core/pool.h"
 #include "ruze-core/tests/fixtures.h"
-#include "ruze-platform/thread.h"
 #include "tests/support/expect.h"
 
 namespace ruze::core {
@@ -40,7 +40,8 @@ TEST(Concurrency, ReadersThatFillTheCachesTogetherGetTheSameAnswers) {
 }
 
 TEST(Pool, BlockedWorkLeavesTheSearchesTheirWorkers) {
-  const unsigned processors = platform::logical_processor_count();
+  // As many as the pool has: Windows counts every processor, though the process may run on fewer.
+  const auto processors = static_cast<unsigned>(tbb::this_task_arena::max_concurrency());
   if (processors < 2) GTEST_SKIP() << "needs two processors";
   std::atomic<unsigned> blocked = 0;
   std::atomic<bool> released = false;

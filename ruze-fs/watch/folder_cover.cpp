@@ -4,8 +4,10 @@
 
 namespace ruze::fs::watch {
 
+// The lock is held through the calls, so that an attachment that ends waits for them.
 void FolderCover::cover(const platform::Folder& folder) const {
-  for (platform::ChangeWatch* watch : *watches_.read()) watch->cover(folder);
+  const auto watches = watches_.read();
+  for (platform::ChangeWatch* watch : *watches) watch->cover(folder);
 }
 
 FolderCover::Attachment::Attachment(FolderCover& cover, platform::ChangeWatch& watch)
