@@ -154,6 +154,10 @@ std::optional<Decoded> decode_stream(PdfDocument& document, const PdfObject& obj
   return data;
 }
 
+bool count_read_again(PdfDocument& document, std::string_view bytes) {
+  return document.may_decode() && !document.stopped() && document.count_decoded(bytes.size());
+}
+
 std::optional<size_t> stream_end_after(std::string_view file, size_t start, int64_t length) {
   if (length < 0 || std::cmp_greater(length, file.size() - start)) return std::nullopt;
   const size_t end = skip_spaces(file, start + length);

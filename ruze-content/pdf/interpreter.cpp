@@ -1,5 +1,7 @@
 #include "ruze-content/pdf/interpreter.h"
 
+#include <algorithm>
+
 #include "ruze-content/pdf/filters.h"
 
 namespace ruze::content::pdf {
@@ -47,9 +49,19 @@ ContentInterpreter::ContentInterpreter(PdfDocument& document, FontCache& fonts, 
 
 void ContentInterpreter::run_content_stream(std::string_view content, const PdfObject& resources,
                                             int form_depth) {
-  // The lexer may copy a string as long as the content itself.
+  Held strings = room_for_strings(content);
+  if (strings.size() == content.size()) run_with_room(content, resources, form_depth);
+}
+
+// The lexer may copy a string as long as the content itself. Nothing is taken when the document's
+// memory cannot hold that.
+Held ContentInterpreter::room_for_strings(std::string_view content) {
   Held strings(document_.memory());
-  if (!strings.take(content.size())) return;
+  return strings.take(content.size()) ? std::move(strings) : Held();
+}
+
+void ContentInterpreter::run_with_room(std::string_view content, const PdfObject& resources,
+                                       int form_depth) {
   Lexer lexer(content, document_.stop());
   // Only operators add to the output, so it is asked whether it is full after each of them.
   if (output_.full()) return;
@@ -158,8 +170,20 @@ void ContentInterpreter::run_form(const PdfObject& form, const PdfObject& resour
                                   int form_depth) {
   if (form_depth >= MAX_FORM_DEPTH || form_count_ >= MAX_FORMS) return;
   if (form["Subtype"].name() != "Form") return;
-  const std::optional<Decoded> content = decode_stream(document_, form);
-  if (!content) return;
+  const auto* stream = form.as<PdfStream>();
+  const auto open = std::ranges::find(open_forms_, stream, &OpenForm::first);
+  std::optional<Decoded> decoded;
+  if (open == open_forms_.end()) {
+    decoded = decode_stream(document_, form);
+    if (!decoded) return;
+  }
+  const std::string_view content = decoded ? std::string_view(decoded->bytes) : open->second;
+  // A form drawn within itself is read in the room for strings that its outer level took: that
+  // level waits at this operator, and its lexer holds no long string between tokens. What is read
+  // again counts as decoded again.
+  const Held strings = decoded ? room_for_strings(content) : Held();
+  if (strings.size() != (decoded ? content.size() : 0)) return;
+  if (!decoded && !count_read_again(document_, content)) return;
   ++form_count_;
 
   const Placement outside = typesetter_.placement;
@@ -167,7 +191,9 @@ void ContentInterpreter::run_form(const PdfObject& form, const PdfObject& resour
   const Matrix matrix = form_matrix(document_.resolve(form, "Matrix").elements());
   typesetter_.placement.ctm = concat_matrix(matrix, outside.ctm);
   const PdfObject* own_resources = form.find("Resources");
-  run_content_stream(content->bytes, own_resources ? *own_resources : resources, form_depth + 1);
+  open_forms_.emplace_back(stream, content);
+  run_with_room(content, own_resources ? *own_resources : resources, form_depth + 1);
+  open_forms_.pop_back();
   typesetter_.placement = outside;
   if (saved_ctms_.size() > saved_outside) saved_ctms_.resize(saved_outside);
 }

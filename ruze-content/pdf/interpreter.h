@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ruze-content/pdf/document.h"
@@ -20,6 +21,8 @@ class ContentInterpreter {
   void run_content_stream(std::string_view content, const PdfObject& resources, int form_depth = 0);
 
  private:
+  Held room_for_strings(std::string_view content);
+  void run_with_room(std::string_view content, const PdfObject& resources, int form_depth);
   void run_operator(std::string_view name, const Operands& operands, const PdfObject& resources);
   void run_text_operator(char letter, const Operands& operands, const PdfObject& resources);
   void show(const PdfObject& operand);
@@ -32,6 +35,10 @@ class ContentInterpreter {
   Typesetter typesetter_;
   std::vector<Matrix> saved_ctms_;
   size_t form_count_ = 0;
+  // The forms being run, innermost last, with their decoded content: a form that draws itself is
+  // not decoded again.
+  using OpenForm = std::pair<const PdfStream*, std::string_view>;
+  std::vector<OpenForm> open_forms_;
 };
 
 }  // namespace ruze::content::pdf

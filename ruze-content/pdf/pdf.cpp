@@ -47,24 +47,31 @@ class TextReader {
     ContentInterpreter interpreter(document_, fonts_, output_);
     const PdfObject& contents = document_.resolve(*page.dictionary, "Contents");
     Decoded content = decode_stream(document_, contents).value_or(Decoded{});
+    const PdfObject* alone = nullptr;  // the part that `content` is, when it is one part alone
     for (const PdfObject& element : contents.elements()) {
+      const PdfObject& stream = document_.resolve(element);
       // Parts are joined because an operand may span two, but not without end: a small file can
-      // name one huge part again and again.
+      // name one huge part again and again. Named again at once, such a part is read again as it
+      // was decoded.
       if (content.bytes.size() >= MAX_DECODED_SIZE) {
         interpreter.run_content_stream(content.bytes, *page.resources);
+        if (&stream == alone && !done() && count_read_again(document_, content.bytes)) continue;
         discard(content);
+        alone = nullptr;
       }
       if (done()) break;
-      std::optional<Decoded> part = decode_stream(document_, element);
+      std::optional<Decoded> part = decode_stream(document_, stream);
       if (!part) continue;
       // The first part is taken as it is: a line feed at the end of the content would change
       // nothing, and copying a large part costs as much as decoding it.
       if (content.bytes.empty()) {
         content = std::move(*part);
+        alone = &stream;
         continue;
       }
       if (!reserve_held(content.bytes, part->bytes.size() + 1, content.held)) break;
       (content.bytes += '\n').append(part->bytes);
+      alone = nullptr;
     }
     interpreter.run_content_stream(content.bytes, *page.resources);
     output_.push_break('\n');

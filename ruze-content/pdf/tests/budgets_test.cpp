@@ -186,23 +186,36 @@ TEST(PdfBudgets, DecodedStreamsAreCutToWhatTheMemoryHolds) {
   EXPECT_EQ(document.memory().left() + decoded->bytes.size(), left);
 }
 
-TEST(PdfBudgets, FormsThatDrawThemselvesHoldNoMoreThanTheMemory) {
+TEST(PdfBudgets, FormsThatDrawThemselvesAreDecodedOnceAndCountedAtEachLevel) {
   // A megabyte of blanks comes first, so that a form cut short draws nothing.
   const std::string form = std::string(MIB, ' ') + "/X Do BT (a) Tj ET";
   const std::string bytes = pdf_file({
       "<< /XObject << /X 2 0 R >> >>",
       stream("/Type /XObject /Subtype /Form /Resources 1 0 R", form),
   });
-  PdfDocument document(bytes, StopFlag(), 5 * MIB + MIB / 2);
-  scan_objects(document);
-  const PdfObject& resources = document.object(1);
-  const size_t left = document.memory().left();
-  FontCache fonts(document);
-  TextOutput output(MAX_TEXT_SIZE);
-  ContentInterpreter(document, fonts, output).run_content_stream("/X Do", resources);
-  // Each level holds its content, and as much again for the strings it may copy: two levels fit.
-  EXPECT_EQ(std::ranges::count(output.text(), 'a'), 2);
-  EXPECT_EQ(document.memory().left(), left);
+  struct Case {
+    size_t memory;
+    uint64_t reads_left;  // of the form, in the document's total of decoded bytes
+    int levels;
+  };
+  // The content and as much again for the strings it may copy fit once, not twice; each level
+  // reads the form again, and counts it again.
+  for (const auto& [memory, reads_left, levels] : {
+           Case{5 * MIB + MIB / 2, 100, MAX_FORM_DEPTH},
+           Case{5 * MIB + MIB / 2, 3, 3},
+           Case{2 * MIB, 100, 0},
+       }) {
+    PdfDocument document(bytes, StopFlag(), memory);
+    scan_objects(document);
+    ASSERT_TRUE(document.count_decoded(MAX_DECODED_TOTAL - reads_left * form.size()));
+    const PdfObject& resources = document.object(1);
+    const size_t left = document.memory().left();
+    FontCache fonts(document);
+    TextOutput output(MAX_TEXT_SIZE);
+    ContentInterpreter(document, fonts, output).run_content_stream("/X Do", resources);
+    EXPECT_EQ(std::ranges::count(output.text(), 'a'), levels) << memory << " " << reads_left;
+    EXPECT_EQ(document.memory().left(), left);
+  }
 }
 
 TEST(PdfBudgets, OperandsBeyondTheMemoryAreDropped) {
@@ -274,18 +287,20 @@ TEST(PdfBudgets, ACharacterMapDestinationTooLongForAnyText) {
 }
 
 TEST(PdfBudgets, ThePartsOfAPageHoldWhatTheyTake) {
-  // One part as large as a decoded stream may be, named twice: joined, it is read at once.
+  // One part as large as a decoded stream may be, named again and again, with a small one between:
+  // not joined, each is read at once, the large one decoded again only after the other.
   const std::string part = deflate_zlib("BT (a) Tj ET" + std::string(MAX_DECODED_SIZE - 12, ' '));
   const std::string bytes = pdf_file({
       CATALOG,
       "<< /Type /Pages /Kids [3 0 R] >>",
-      "<< /Type /Page /Contents [4 0 R 4 0 R] >>",
+      "<< /Type /Page /Contents [4 0 R 4 0 R 4 0 R 5 0 R 4 0 R] >>",
       stream("/Filter /FlateDecode", part),
+      stream("", "BT (b) Tj ET"),
   });
   std::string text;
   const int64_t peak =
       test::peak_memory_of([&] { text = ok(extract_pdf_text(bytes, MAX_TEXT_SIZE, StopFlag())); });
-  EXPECT_EQ(text, "aa\n");
+  EXPECT_EQ(text, "aaaba\n");
   // The part, the joined content and the stream being decoded, each once.
   EXPECT_LE(peak, static_cast<int64_t>(3 * MAX_DECODED_SIZE + 8 * MIB));
 }
